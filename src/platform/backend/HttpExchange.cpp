@@ -1,0 +1,72 @@
+#include "HttpExchange.h"
+
+#include "TransportError.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QTimer>
+
+#include <memory>
+
+QByteArray HttpAnswer::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+namespace {
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
+
+// Qt numbers transport failures below 200 (connection 1–99, proxy 101–199); codes from 201 on
+// describe an HTTP answer that did arrive.
+bool isTransportFailure(QNetworkReply::NetworkError error)
+{
+    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
+}
+
+QCoro::Task<HttpAnswer> exchange(QNetworkAccessManager &network, QNetworkRequest request, QByteArray verb,
+                                 QByteArray body, HttpTimeouts timeouts)
+{
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network.sendCustomRequest(request, verb, body));
+
+    // Qt's own transfer time-out reports itself as a cancellation; ours says what happened.
+    bool timedOut = false;
+    auto expire = [&timedOut, raw = reply.get()] {
+        timedOut = true;
+        raw->abort();
+    };
+    auto *idle = new QTimer(reply.get());
+    idle->setSingleShot(true);
+    QObject::connect(idle, &QTimer::timeout, reply.get(), expire);
+    auto *total = new QTimer(reply.get());
+    total->setSingleShot(true);
+    QObject::connect(total, &QTimer::timeout, reply.get(), expire);
+    auto stillMoving = [idle] { idle->start(); };
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, idle, stillMoving);
+    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, idle, stillMoving);
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, idle, stillMoving);
+    idle->start(timeouts.idle);
+    total->start(timeouts.total);
+
+    co_await reply.get();
+
+    if (timedOut)
+        throw TransportError(QNetworkReply::TimeoutError, QStringLiteral("The request timed out."));
+    if (isTransportFailure(reply->error()))
+        throw TransportError(reply->error(), reply->errorString());
+
+    HttpAnswer answer;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    answer.status = status.isValid() ? status.toInt() : -1;
+    answer.body = reply->readAll();
+    answer.headers = reply->rawHeaderPairs();
+    co_return answer;
+}
