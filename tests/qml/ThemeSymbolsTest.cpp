@@ -45,12 +45,12 @@ void ThemeSymbolsTest::initTestCase()
 }
 
 // Symbol names are string literals on lines that set a property whose name mentions a symbol,
-// or arguments of Theme.symbol(), up to the end of the statement.
+// or arguments of Theme.symbol(), up to the end of the statement; operands of comparisons are not names.
 void ThemeSymbolsTest::everyNamedSymbolIsMapped_data()
 {
     QTest::addColumn<QString>("name");
     static const QRegularExpression symbolLine(QStringLiteral(R"re((?:[sS]ymbol\w*\s*:|Theme\.symbol\()([^;]*))re"));
-    static const QRegularExpression literal(QStringLiteral(R"re("([a-z0-9.]+)")re"));
+    static const QRegularExpression literal(QStringLiteral(R"re((?<!==\s)"([a-z0-9.]+)")re"));
     QDirIterator it(QStringLiteral(":/Zarnova"), {QStringLiteral("*.qml")}, QDir::Files,
                     QDirIterator::Subdirectories);
     int found = 0;

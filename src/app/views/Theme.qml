@@ -88,6 +88,8 @@ QtObject {
 
     // An unknown name is a fault of the view: it warns (the self-test fails on it) and shows "photo".
     function symbol(name) {
+        if (name.length === 0)
+            return ""
         if (symbols[name] === undefined) {
             console.warn("Theme: no glyph for symbol \"" + name + "\"")
             return symbols["photo"]
