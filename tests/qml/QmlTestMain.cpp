@@ -6,7 +6,7 @@
 
 Q_IMPORT_QML_PLUGIN(ZarnovaPlugin)
 
-// Gives the components the app's module and a throw-away user-defaults store.
+// Gives the components the app's module, an empty services module and a throw-away user-defaults store.
 class QmlTestSetup : public QObject
 {
     Q_OBJECT
@@ -21,6 +21,8 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
+        // The app publishes its services here; the components under test receive stand-ins.
+        qmlRegisterModule("Zarnova.Services", 1, 0);
     }
 
 private:

@@ -33,6 +33,7 @@ void ThemeSymbolsTest::initTestCase()
 {
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
+    qmlRegisterModule("Zarnova.Services", 1, 0);
     QQmlComponent component(&engine);
     component.setData("import QtQuick\nimport Zarnova\nQtObject { property var symbols: Theme.symbols; "
                       "property string font: Theme.iconFont }",

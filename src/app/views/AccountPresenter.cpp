@@ -1,5 +1,6 @@
 #include "AccountPresenter.h"
 
+#include "AppConfig.h"
 #include "Initials.h"
 #include "SignInCode.h"
 
@@ -21,4 +22,14 @@ bool AccountPresenter::canVerify(const QString &code) const
 int AccountPresenter::codeLength() const
 {
     return int(SignInCode::length);
+}
+
+QUrl AccountPresenter::sitePage(const QString &page) const
+{
+    QUrl url = AppConfig::siteURL();
+    QString path = url.path();
+    if (!path.endsWith(u'/'))
+        path += u'/';
+    url.setPath(path + page);
+    return url;
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 // The account menu's and the sign-in sheet's texts, decided by the view-logic types.
@@ -19,4 +20,6 @@ public:
     Q_INVOKABLE QString sanitizedCode(const QString &typed) const;
     Q_INVOKABLE bool canVerify(const QString &code) const;
     Q_INVOKABLE int codeLength() const;
+    // A page of the web site: its base URL with `page` appended as a path component.
+    Q_INVOKABLE QUrl sitePage(const QString &page) const;
 };

@@ -3,21 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zarnova.Services
 
-// The main window: the sidebar and the screen it selects.
+// The main window: the app menu over the root view.
 ApplicationWindow {
     id: window
-
-    property string selection: "discover"
-
-    readonly property var screenTitles: ({
-        "discover": "Discover",
-        "allWallpapers": "All Wallpapers",
-        "packs": "Packs",
-        "deals": "99¢ Deals",
-        "subscribe": "Monthly",
-        "library": "Library",
-        "cart": "Cart"
-    })
 
     title: "Zarnova"
     minimumWidth: 900
@@ -41,29 +29,7 @@ ApplicationWindow {
         }
     }
 
-    RowLayout {
+    RootView {
         anchors.fill: parent
-        spacing: 0
-
-        Sidebar {
-            Layout.fillHeight: true
-            Layout.preferredWidth: 220
-            Layout.minimumWidth: 200
-            selection: window.selection
-            onSelectionChanged: window.selection = selection
-            cartCount: CartService.items.length
-        }
-
-        Rectangle {
-            Layout.fillHeight: true
-            Layout.preferredWidth: 1
-            color: Theme.separator
-        }
-
-        PlaceholderScreen {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            title: window.screenTitles[window.selection]
-        }
     }
 }
