@@ -8,6 +8,7 @@ ApplicationWindow {
     id: window
 
     title: "Zarnova"
+    color: Theme.windowBackground
     minimumWidth: 900
     minimumHeight: 600
     width: 1100

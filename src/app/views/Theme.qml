@@ -42,7 +42,8 @@ QtObject {
     readonly property color barMaterial: withAlpha(windowBackground, 0.92)
     readonly property color regularMaterial: withAlpha(windowBackground, 0.82)
     readonly property color thinMaterial: withAlpha(windowBackground, 0.62)
-    readonly property color ultraThinMaterial: dark ? Qt.rgba(0.12, 0.12, 0.14, 0.45) : Qt.rgba(1, 1, 1, 0.38)
+    // Only ever over pictures, where white text must stay legible.
+    readonly property color ultraThinMaterial: Qt.rgba(0.1, 0.1, 0.12, 0.42)
 
     readonly property string iconFont: "Material Icons"
 

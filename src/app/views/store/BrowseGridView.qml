@@ -74,8 +74,9 @@ Item {
             id: gridView
             objectName: "browseGrid"
             clip: true
+            // Each cell carries 18 of spacing on its right, the last one too.
             leftMargin: 30
-            rightMargin: 30
+            rightMargin: 12
             topMargin: 30
             bottomMargin: 30
             cellWidth: browse.columnWidth + 18

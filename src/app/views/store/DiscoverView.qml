@@ -30,13 +30,15 @@ Item {
 
         Item {
             width: scroll.availableWidth
-            implicitHeight: content.implicitHeight + 48
+            implicitHeight: content.height + 48
+            height: implicitHeight
 
             Loader {
                 id: content
                 x: 24
                 y: 24
                 width: parent.width - 48
+                height: item ? item.implicitHeight : 0
                 sourceComponent: discover.page.content === "loadError" ? errorPanel
                                : discover.page.content === "skeleton" ? skeleton : pageContent
             }
@@ -47,7 +49,7 @@ Item {
         id: errorPanel
         EmptyStateView {
             objectName: "discoverError"
-            height: Math.max(460, scroll.availableHeight - 48)
+            implicitHeight: Math.max(460, scroll.availableHeight - 48)
             symbol: "wifi.exclamationmark"
             title: "Couldn't Load the Zarnova"
             message: catalogState.catalog.loadError

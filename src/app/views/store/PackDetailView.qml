@@ -236,6 +236,7 @@ Item {
     }
 
     CloseButton {
+        objectName: "close"
         anchors.top: parent.top
         anchors.right: parent.right
         onClicked: detail.closeRequested()

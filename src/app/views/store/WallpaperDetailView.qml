@@ -263,6 +263,7 @@ Item {
     }
 
     CloseButton {
+        objectName: "close"
         anchors.top: parent.top
         anchors.right: parent.right
         onClicked: detail.closeRequested()

@@ -1,0 +1,7 @@
+import QtQuick
+
+// Stands in for CartService.
+QtObject {
+    property var items: []
+    function addLine(line) { items = items.concat([line]) }
+}

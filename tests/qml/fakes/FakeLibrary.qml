@@ -1,0 +1,8 @@
+import QtQuick
+
+// Stands in for LibraryService.
+QtObject {
+    property var ownedWallpaperIDs: []
+    property var subscription: null
+    function sync() {}
+}
