@@ -145,6 +145,18 @@ private slots:
         QCOMPARE(first.value("onSale"), false);
     }
 
+    // The screens add lines in the same map form they read them in.
+    void screensAddLinesAsMaps()
+    {
+        CartService cart(m_path);
+        const CartItem item = line(PurchaseKind::wallpaper, "w1", 99);
+        QVERIFY(QMetaObject::invokeMethod(&cart, "addLine", Q_ARG(QVariantMap, item.toJson().toVariantMap())));
+        QCOMPARE(cart.items(), QList{item});
+        const QVariantMap unknownKind{{"kind", "poster"}};
+        QVERIFY(QMetaObject::invokeMethod(&cart, "addLine", Q_ARG(QVariantMap, unknownKind)));
+        QCOMPARE(cart.items(), QList{item});
+    }
+
     void ownedItemsAreNotAdded()
     {
         CartService cart(m_path);

@@ -42,7 +42,7 @@ ToolButton {
             icon.name: ""
             Accessible.name: text
             Accessible.onPressAction: triggered()
-            onTriggered: account.auth.signOut()
+            onTriggered: AccountActions.signOut(account.auth)
             contentItem: SymbolLabel {
                 symbol: "rectangle.portrait.and.arrow.right"
                 text: "Sign Out"

@@ -137,7 +137,7 @@ Item {
         actionTitle: "Try Again"
         visible: message.length > 0
         onDismissed: if (root.auth) root.auth.clearClaimError()
-        onActionChosen: root.auth.retryClaim()
+        onActionChosen: AccountActions.retryClaim(root.auth)
     }
 
     AlertDialog {

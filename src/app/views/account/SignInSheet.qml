@@ -8,7 +8,8 @@ Sheet {
     id: sheet
 
     property bool presented: false
-    // The sheet's SignInForm; a fresh one for every showing.
+    property QtObject auth: Services.auth
+    // The sheet's SignInForm; a fresh one for every showing, so it opens in the e-mail stage, empty.
     property QtObject form: null
     readonly property bool codeStage: form !== null && form.stage === 1
 
@@ -17,7 +18,14 @@ Sheet {
     width: 380
     accessibleName: codeStage ? "Enter your code" : "Sign in or create your account"
 
-    onPresentedChanged: presented ? open() : close()
+    onPresentedChanged: {
+        if (presented) {
+            form = AccountActions.newSignInForm(auth)
+            open()
+        } else {
+            close()
+        }
+    }
     onOpened: emailField.forceActiveFocus()
     onClosed: dismissed()
 
