@@ -8,13 +8,14 @@ ToolButton {
 
     property QtObject auth: Services.auth
     readonly property string email: auth && auth.email ? auth.email : ""
+    readonly property string helpText: email.length > 0 ? email : "Account"
 
     signal signInRequested()
 
     hoverEnabled: true
     ToolTip.visible: hovered
     ToolTip.delay: 600
-    ToolTip.text: email.length > 0 ? email : "Account"
+    ToolTip.text: helpText
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: email.length > 0 ? "Account, " + email : "Account"
     Accessible.onPressAction: clicked()

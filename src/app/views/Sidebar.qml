@@ -59,6 +59,7 @@ Rectangle {
                 required property string symbol
                 required property string tag
 
+                objectName: "row_" + tag
                 width: ListView.view.width
                 highlighted: sidebar.selection === tag
                 onClicked: sidebar.selection = tag

@@ -1,0 +1,6 @@
+import QtQuick
+
+// Stands in for DeepLinkHandler.
+QtObject {
+    property string lastError: ""
+}
