@@ -23,7 +23,7 @@ Item {
     // The launch work: the catalog and the library, side by side.
     Component.onCompleted: {
         if (store)
-            store.loadIfNeeded()
+            store.requestLoadIfNeeded()
         if (library)
             library.sync()
     }
@@ -127,7 +127,7 @@ Item {
         title: "Checkout"
         message: root.checkout && root.checkout.lastError ? root.checkout.lastError : ""
         visible: message.length > 0
-        onDismissed: if (root.checkout) root.checkout.lastError = ""
+        onDismissed: if (root.checkout) root.checkout.clearLastError()
     }
 
     AlertDialog {
@@ -146,7 +146,7 @@ Item {
         message: root.deepLinks && root.deepLinks.lastError ? root.deepLinks.lastError : ""
         actionTitle: "Sign In…"
         visible: message.length > 0
-        onDismissed: if (root.deepLinks) root.deepLinks.lastError = ""
+        onDismissed: if (root.deepLinks) root.deepLinks.clearLastError()
         onActionChosen: root.showSignIn = true
     }
 }

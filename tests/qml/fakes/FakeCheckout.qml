@@ -6,5 +6,6 @@ QtObject {
     property var subscriptions: []
     property string lastError: ""
     function checkout(items, email) { checkouts = checkouts.concat([{ items: items, email: email }]) }
+    function clearLastError() { lastError = "" }
     function subscribe(plan) { subscriptions = subscriptions.concat([plan]) }
 }

@@ -3,4 +3,5 @@ import QtQuick
 // Stands in for DeepLinkHandler.
 QtObject {
     property string lastError: ""
+    function clearLastError() { lastError = "" }
 }

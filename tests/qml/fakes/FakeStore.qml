@@ -12,8 +12,8 @@ QtObject {
     property int reloads: 0
     property int loads: 0
 
-    function reload() { reloads += 1 }
-    function loadIfNeeded() { loads += 1 }
+    function requestReload() { reloads += 1 }
+    function requestLoadIfNeeded() { loads += 1 }
 
     function wallpaper(id, title, price) {
         const row = { id: id, slug: id, title: title, landscape_preview_path: "", portrait_preview_path: "",

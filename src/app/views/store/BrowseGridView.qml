@@ -26,7 +26,7 @@ Item {
 
     function reload() {
         if (catalogState.store)
-            catalogState.store.reload()
+            catalogState.store.requestReload()
     }
 
     property Component toolbarContent: Row {

@@ -16,11 +16,11 @@ Item {
 
     CatalogState { id: catalogState }
 
-    Component.onCompleted: if (catalogState.store) catalogState.store.loadIfNeeded()
+    Component.onCompleted: if (catalogState.store) catalogState.store.requestLoadIfNeeded()
 
     function reload() {
         if (catalogState.store)
-            catalogState.store.reload()
+            catalogState.store.requestReload()
     }
 
     ScrollView {
