@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(first.value("onSale"), false);
     }
 
-    // The screens add lines in the same map form they read them in.
+    // The screens add and remove lines in the same map form they read them in.
     void screensAddLinesAsMaps()
     {
         CartService cart(m_path);
@@ -155,6 +155,10 @@ private slots:
         const QVariantMap unknownKind{{"kind", "poster"}};
         QVERIFY(QMetaObject::invokeMethod(&cart, "addLine", Q_ARG(QVariantMap, unknownKind)));
         QCOMPARE(cart.items(), QList{item});
+        QVERIFY(QMetaObject::invokeMethod(&cart, "removeLine", Q_ARG(QVariantMap, unknownKind)));
+        QCOMPARE(cart.items(), QList{item});
+        QVERIFY(QMetaObject::invokeMethod(&cart, "removeLine", Q_ARG(QVariantMap, item.toJson().toVariantMap())));
+        QVERIFY(cart.items().isEmpty());
     }
 
     void ownedItemsAreNotAdded()

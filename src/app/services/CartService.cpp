@@ -156,3 +156,9 @@ void CartService::addLine(const QVariantMap &line)
     if (const auto item = CartItem::fromJson(QJsonValue::fromVariant(line)))
         add(*item);
 }
+
+void CartService::removeLine(const QVariantMap &line)
+{
+    if (const auto item = CartItem::fromJson(QJsonValue::fromVariant(line)))
+        remove(*item);
+}

@@ -40,6 +40,8 @@ public:
     Q_INVOKABLE void addLine(const QVariantMap &line);
     // Removes every line of the item's kind and id, then saves.
     void remove(const CartItem &item);
+    // remove() for the screens, with a line as a map.
+    Q_INVOKABLE void removeLine(const QVariantMap &line);
 
 signals:
     void itemsChanged();

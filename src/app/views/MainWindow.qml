@@ -24,6 +24,24 @@ ApplicationWindow {
             MenuSeparator {}
             Action { text: "Quit Zarnova"; shortcut: StandardKey.Quit; onTriggered: AppCommands.quit() }
         }
+        // The tray panel's actions, for desktops without a tray too.
+        Menu {
+            title: "Wallpaper"
+            Action {
+                text: "Quick Set…"
+                onTriggered: AppCommands.togglePanel(Qt.point(window.x + window.width / 2, window.y + 40))
+            }
+            Action {
+                text: "I’m Feeling Lucky"
+                enabled: !quickSet.busy && quickSet.panel.luckyPool.length > 0
+                onTriggered: quickSet.feelLucky()
+            }
+            Action {
+                text: "Set Previous Wallpaper"
+                enabled: quickSet.canUndo
+                onTriggered: quickSet.setPrevious()
+            }
+        }
         Menu {
             title: "Window"
             Action { text: "Zarnova Window"; shortcut: "Ctrl+0"; onTriggered: AppCommands.openMainWindow() }
@@ -32,5 +50,11 @@ ApplicationWindow {
 
     RootView {
         anchors.fill: parent
+    }
+
+    // The panel's logic without its window, for the "Wallpaper" menu.
+    MenuBarView {
+        id: quickSet
+        visible: false
     }
 }

@@ -99,6 +99,9 @@ Item {
                 sourceComponent: root.selection === "allWallpapers" ? allWallpapersScreen
                                : root.selection === "packs" ? packsScreen
                                : root.selection === "deals" ? dealsScreen
+                               : root.selection === "library" ? libraryScreen
+                               : root.selection === "cart" ? cartScreen
+                               : root.selection === "subscribe" ? subscribeScreen
                                : root.placeholderTitles[root.selection] !== undefined ? placeholderScreen
                                : discoverScreen
             }
@@ -109,6 +112,9 @@ Item {
     Component { id: allWallpapersScreen; BrowseGridView { filter: "allWallpapers" } }
     Component { id: packsScreen; BrowseGridView { filter: "packs" } }
     Component { id: dealsScreen; BrowseGridView { filter: "deals" } }
+    Component { id: libraryScreen; LibraryView {} }
+    Component { id: cartScreen; CartView {} }
+    Component { id: subscribeScreen; SubscribeView {} }
     Component {
         id: placeholderScreen
         PlaceholderScreen {
@@ -126,7 +132,8 @@ Item {
         objectName: "checkoutAlert"
         title: "Checkout"
         message: root.checkout && root.checkout.lastError ? root.checkout.lastError : ""
-        visible: message.length > 0
+        // The membership screen shows its own "Subscriptions" alert for the same error.
+        visible: message.length > 0 && root.selection !== "subscribe"
         onDismissed: if (root.checkout) root.checkout.clearLastError()
     }
 

@@ -50,18 +50,25 @@ QtObject {
     // Every symbol name a view asks for, mapped to the Material Icons glyph that looks like it.
     readonly property var symbols: ({
         "arrow.forward": "\ue5c8",                      // arrow_forward
+        "arrow.triangle.2.circlepath": "\ue627",        // sync
         "arrow.up.left.and.arrow.down.right": "\uf1ce", // open_in_full
+        "arrow.uturn.backward": "\ue166",               // undo
         "calendar": "\uebcc",                           // calendar_month
         "cart": "\ue8cc",                               // shopping_cart
         "cart.badge.plus": "\ue854",                    // add_shopping_cart
         "checkmark": "\ue5ca",                          // check
+        "checkmark.circle.fill": "\ue86c",              // check_circle
         "checkmark.seal.fill": "\uef76",                // verified
         "crown": "\ue7af",                              // workspace_premium
         "crown.fill": "\ue7af",
+        "dice": "\ueb40",                               // casino
         "envelope.badge": "\uf18a",                     // mark_email_unread
         "exclamationmark.triangle.fill": "\ue002",      // warning
+        "folder": "\ue2c7",                             // folder
         "gearshape": "\ue8b8",                          // settings
         "infinity": "\ueb3d",                           // all_inclusive
+        "info.circle": "\ue88e",                        // info
+        "macwindow": "\ue069",                          // web_asset
         "macwindow.on.rectangle": "\ue1bc",             // wallpaper
         "magnifyingglass": "\ue8b6",                    // search
         "menubar.dock.rectangle": "\ue30c",             // desktop_windows
@@ -69,16 +76,21 @@ QtObject {
         "person.crop.circle.badge.plus": "\ue7fe",      // person_add
         "photo": "\ue410",                              // photo
         "photo.on.rectangle.angled": "\ue413",          // photo_library
+        "power": "\ue8ac",                              // power_settings_new
+        "rectangle.on.rectangle": "\ue3b6",             // collections
         "rectangle.on.rectangle.angled": "\ue3e0",      // filter_none
         "rectangle.portrait.and.arrow.right": "\ue9ba", // logout
         "ruler": "\ue41c",                              // straighten
         "sparkles": "\ue65f",                           // auto_awesome
+        "square": "\ue3c6",                             // crop_square
         "square.grid.2x2": "\ue9b0",                    // grid_view
         "square.grid.3x3": "\ue3ec",                    // grid_on
         "square.stack": "\ue53b",                       // layers
         "square.stack.3d.up": "\ue53b",
         "square.stack.3d.up.slash": "\ue53c",           // layers_clear
+        "star.circle.fill": "\ue8d0",                   // stars
         "tag": "\uf05b",                                // sell
+        "trash": "\ue872",                              // delete
         "wifi.exclamationmark": "\ue648",               // wifi_off
         "xmark.circle.fill": "\ue5c9"                   // cancel
     })
