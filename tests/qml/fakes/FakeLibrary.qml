@@ -4,5 +4,9 @@ import QtQuick
 QtObject {
     property var ownedWallpaperIDs: []
     property var subscription: null
-    function sync() {}
+    property var lastSyncedAt: null
+    property string syncError: ""
+    property bool needsReauth: false
+    property int syncs: 0
+    function sync() { syncs += 1 }
 }

@@ -197,6 +197,7 @@ Item {
                 delegate: ItemCard {
                     id: card
                     required property var modelData
+                    readonly property alias contextMenu: cardMenu
                     width: libraryView.columnWidth
                     model: modelData
                     onClicked: libraryView.selectedWallpaper = modelData.item

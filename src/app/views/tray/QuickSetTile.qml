@@ -23,7 +23,7 @@ AbstractButton {
     contentItem: Item {
         PreviewImage {
             anchors.fill: parent
-            path: tile.wallpaper.landscapePreviewPath ?? ""
+            path: tile.wallpaper.landscape_preview_path ?? ""
             cornerRadius: 8
         }
         Rectangle {
