@@ -56,14 +56,14 @@ QVariantMap CartPresenter::cart(const QVariantList &items, bool signedIn, bool i
     };
 }
 
-QVariantMap CartPresenter::membership(const QVariant &settingsMap, const QVariant &subscriptionMap,
+QVariantMap CartPresenter::membership(const QVariantMap &settingsMap, const QVariantMap &subscriptionMap,
                                       const QString &working) const
 {
     AppSettings settings = AppSettings::fallback();
     if (auto decoded = AppSettings::fromJson(QJsonValue::fromVariant(settingsMap)))
         settings = *decoded;
     std::optional<Subscription> subscription;
-    if (subscriptionMap.isValid() && !subscriptionMap.isNull())
+    if (!subscriptionMap.isEmpty())
         subscription = Subscription::fromJson(QJsonValue::fromVariant(subscriptionMap));
     const std::optional<SubscriptionPlan> workingPlan = fromRaw<SubscriptionPlan>(working);
     const auto model = MembershipScreenModel::from(settings, subscription);

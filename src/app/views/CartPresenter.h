@@ -24,6 +24,7 @@ public:
     // `working` is the plan whose request runs ("monthly", "yearly") or "". {showsMemberCard,
     //  memberPlanLine, cards: [{plan, title, badge, priceText, period, priceAccessibilityText,
     //  perks, chooseTitle, enabled, showsProgress}]}
-    Q_INVOKABLE QVariantMap membership(const QVariant &settings, const QVariant &subscription,
+    // An empty `settings` map gives the fallback prices; an empty `subscription` is no membership.
+    Q_INVOKABLE QVariantMap membership(const QVariantMap &settings, const QVariantMap &subscription,
                                        const QString &working) const;
 };

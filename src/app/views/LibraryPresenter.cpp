@@ -133,10 +133,10 @@ QVariantMap LibraryPresenter::menuBar(const QVariantMap &catalog, bool signedIn)
     };
 }
 
-QVariant LibraryPresenter::panelSelection(const QVariant &current, const QVariantMap &panel) const
+QVariant LibraryPresenter::panelSelection(const QVariantMap &current, const QVariantMap &panel) const
 {
     std::optional<Wallpaper> selected;
-    if (current.isValid() && !current.isNull())
+    if (!current.isEmpty())
         selected = Wallpaper::fromJson(QJsonValue::fromVariant(current));
     MenuBarPanelModel model;
     const QVariantList recent = panel.value(QStringLiteral("ownedRecent")).toList();

@@ -31,5 +31,6 @@ public:
     // {body: "signedOut" | "noWallpapers" | "quickSet", ownedRecent, luckyPool (wallpaper records)}
     Q_INVOKABLE QVariantMap menuBar(const QVariantMap &catalog, bool signedIn) const;
     // The tile to select: `current` when there is one, else the newest owned wallpaper (or null).
-    Q_INVOKABLE QVariant panelSelection(const QVariant &current, const QVariantMap &panel) const;
+    // An empty `current` map is no selection.
+    Q_INVOKABLE QVariant panelSelection(const QVariantMap &current, const QVariantMap &panel) const;
 };

@@ -18,8 +18,10 @@ Item {
     property string working: ""
 
     readonly property bool signedIn: auth !== null && auth.isSignedIn === true
-    readonly property var screen: CartPresenter.membership(store ? store.settings : null,
-                                                           library ? library.subscription : null, working)
+    readonly property var screen: CartPresenter.membership(store && store.settings ? store.settings : {},
+                                                           library && library.subscription ? library.subscription : {},
+                                                           working)
+    readonly property alias subscriptionsAlert: alert
 
     function subscribe(plan) {
         if (!signedIn) {
@@ -100,14 +102,15 @@ Item {
                 Layout.preferredWidth: Math.min(720, scroll.availableWidth - 56)
                 visible: !subscribeView.screen.showsMemberCard
                 spacing: 14
+                // By count, so the cards stay the same items while their state changes.
                 Repeater {
-                    model: subscribeView.screen.cards
+                    model: subscribeView.screen.cards.length
                     PlanCard {
-                        required property var modelData
+                        required property int index
                         Layout.fillWidth: true
                         Layout.alignment: Qt.AlignTop
-                        plan: modelData
-                        onChosen: subscribeView.subscribe(modelData.plan)
+                        plan: subscribeView.screen.cards[index] ?? ({})
+                        onChosen: subscribeView.subscribe(plan.plan)
                     }
                 }
             }
@@ -126,6 +129,7 @@ Item {
     }
 
     AlertDialog {
+        id: alert
         objectName: "subscriptionsAlert"
         title: "Subscriptions"
         message: subscribeView.checkout && subscribeView.checkout.lastError ? subscribeView.checkout.lastError : ""

@@ -34,8 +34,11 @@ Item {
 
     // The newest tile is chosen when there is no choice yet; a choice is never replaced.
     readonly property string newestID: panel.ownedRecent.length > 0 ? panel.ownedRecent[0].id : ""
-    onNewestIDChanged: selected = LibraryPresenter.panelSelection(selected, panel)
-    Component.onCompleted: selected = LibraryPresenter.panelSelection(selected, panel)
+    function chooseFirst() {
+        selected = LibraryPresenter.panelSelection(selected ?? {}, panel) ?? null
+    }
+    onNewestIDChanged: chooseFirst()
+    Component.onCompleted: chooseFirst()
 
     // Runs a set from this panel; `busy` holds until the controller reports it done.
     function runBusy(start) {
@@ -158,7 +161,7 @@ Item {
                 delegate: QuickSetTile {
                     required property var modelData
                     wallpaper: modelData
-                    selected: menuBarView.selected !== null && menuBarView.selected.id === modelData.id
+                    selected: !!menuBarView.selected && menuBarView.selected.id === modelData.id
                     onClicked: menuBarView.selected = modelData
                 }
             }
@@ -183,7 +186,7 @@ Item {
                 Layout.fillWidth: true
                 kind: ActionButton.Prominent
                 large: true
-                enabled: !menuBarView.busy && menuBarView.selected !== null
+                enabled: !menuBarView.busy && !!menuBarView.selected
                 symbol: menuBarView.busy ? "" : "checkmark.circle.fill"
                 text: menuBarView.busy ? "Setting…" : "Set Wallpaper"
                 onClicked: menuBarView.quickSet()
