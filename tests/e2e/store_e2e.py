@@ -75,7 +75,7 @@ def main(app_executable, store_executable):
         card = app.find(PUSH, re.compile(r".+, (\$|On sale).*"))
         app.press(card)
         app.press(app.find(PUSH, "Buy Now"))
-        app.find(None, re.compile(r"(?i).*checkout.*"), timeout=40)
+        app.find(None, "Secure Checkout", timeout=40)
         step("passed")
         return 0
     except Failure as failure:

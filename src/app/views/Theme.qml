@@ -62,6 +62,7 @@ QtObject {
         "exclamationmark.triangle.fill": "\ue002",      // warning
         "gearshape": "\ue8b8",                          // settings
         "infinity": "\ueb3d",                           // all_inclusive
+        "lock.fill": "\ue897",                          // lock
         "macwindow.on.rectangle": "\ue1bc",             // wallpaper
         "magnifyingglass": "\ue8b6",                    // search
         "menubar.dock.rectangle": "\ue30c",             // desktop_windows
