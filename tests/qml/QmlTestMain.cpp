@@ -1,3 +1,4 @@
+#include "PreviewImageProvider.h"
 #include "SignInForm.h"
 
 #include <QQmlEngine>
@@ -30,6 +31,41 @@ public:
     }
 };
 
+// Previews for "image://preview/": paths under "good/" load, any other fails; every request is
+// recorded so tests see the retries and the pixel budget.
+class TestPreviews : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QStringList requests READ requests NOTIFY requestsChanged)
+
+public:
+    QStringList requests() const { return m_requests; }
+    Q_INVOKABLE void clear()
+    {
+        m_requests.clear();
+        emit requestsChanged();
+    }
+
+    PreviewImageProvider::Loader loader()
+    {
+        return [this](QString path, double maxPixel) -> QCoro::Task<std::optional<QImage>> {
+            m_requests << path + u'@' + QString::number(maxPixel);
+            emit requestsChanged();
+            if (!path.startsWith(QStringLiteral("good/")))
+                co_return std::nullopt;
+            QImage image(32, 20, QImage::Format_RGB32);
+            image.fill(Qt::darkCyan);
+            co_return image;
+        };
+    }
+
+signals:
+    void requestsChanged();
+
+private:
+    QStringList m_requests;
+};
+
 // Gives the components the app's module, an empty services module and a throw-away user-defaults store.
 class QmlTestSetup : public QObject
 {
@@ -48,11 +84,14 @@ public slots:
         // The app publishes its services here; the components under test receive stand-ins.
         qmlRegisterModule("Zarnova.Services", 1, 0);
         qmlRegisterSingletonInstance("ZarnovaTest", 1, 0, "TestSignInForms", &m_forms);
+        qmlRegisterSingletonInstance("ZarnovaTest", 1, 0, "TestPreviews", &m_previews);
+        engine->addImageProvider(QStringLiteral("preview"), new PreviewImageProvider(m_previews.loader()));
     }
 
 private:
     QTemporaryDir m_home;
     TestSignInForms m_forms;
+    TestPreviews m_previews;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(ZarnovaQml, QmlTestSetup)
