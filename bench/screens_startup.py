@@ -19,7 +19,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
 import pyatspi  # noqa: E402
-from atspi_driver import App, LocalStore, wait_for  # noqa: E402
+from atspi_driver import App, LocalStore, picture_shows, wait_for  # noqa: E402
 
 
 def rss_mib(pid):
@@ -28,14 +28,6 @@ def rss_mib(pid):
             if line.startswith("VmRSS:"):
                 return int(line.split()[1]) / 1024
     return 0.0
-
-
-def region_spread(x, y, width, height):
-    """Standard deviation of the grey levels of a screen region: near 0 for a flat placeholder."""
-    out = subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (width, height, x, y), "+repage",
-                          "-colorspace", "gray", "-format", "%[fx:standard_deviation]", "info:"],
-                         capture_output=True, text=True, check=True).stdout
-    return float(out.strip() or 0)
 
 
 def main(build):
@@ -53,10 +45,7 @@ def main(build):
     app = App(os.path.join(build, "src", "app", "zarnova"), store.env)
     try:
         hero = app.find(pyatspi.ROLE_PUSH_BUTTON, re.compile(r"Featured, .+"), timeout=60)
-        x, y, width, height = hero.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        # The top of the hero, above the caption: only the picture is there.
-        wait_for("a picture in the hero", lambda: region_spread(x + 20, y + 20, width - 40, height // 3) > 0.06,
-                 timeout=60, interval=0.05)
+        wait_for("a picture in the hero", lambda: picture_shows(hero), timeout=60, interval=0.05)
         app_first_page = (time.monotonic() - app.started) * 1000
         time.sleep(10)
         app_rss = rss_mib(app.process.pid)
