@@ -4,6 +4,7 @@
 #include "BackendError.h"
 #include "ClaimPurchasesError.h"
 #include "LogCapture.h"
+#include "SessionCookieReader.h"
 #include "SupabaseSessionCookie.h"
 #include "WebAPIClient.h"
 
@@ -150,6 +151,22 @@ private slots:
         m_auth->attachAuth(request);
         QCOMPARE(request.rawHeader("Authorization"), "Bearer " + m_auth->session()->accessToken.toUtf8());
         QVERIFY(request.rawHeader("Cookie").startsWith("sb-zarnovalocalstoredev-auth-token=base64-"));
+    }
+
+    void userWithoutEmail()
+    {
+        launch(AuthFlow::implicit);
+        m_fixture->addFault({{"prefix", "/auth/v1/user"}, {"status", 200},
+                             {"body", QJsonObject{{"id", "0B6F9A52-3F0E-4F6E-9A4E-7D1C2B3A4F5E"}}}});
+        await(m_auth->handleSignInLink(
+            QUrl(QStringLiteral("zarnova://auth#access_token=t&refresh_token=r&expires_in=3600&token_type=bearer"))));
+        QVERIFY(m_auth->isSignedIn());
+        QCOMPARE(m_auth->email(), std::nullopt);
+        QCOMPARE(m_auth->property("email").toString(), QString());
+        const QJsonObject user = readCookie(QString::fromUtf8(header("Cookie"))).value("user").toObject();
+        QCOMPARE(user.value("email").toString(), QString());
+        QVERIFY(user.contains("email"));
+        QCOMPARE(user.value("id").toString(), QStringLiteral("0b6f9a52-3f0e-4f6e-9a4e-7d1c2b3a4f5e"));
     }
 
     void storeReadsTheSessionCookie_data()
