@@ -48,16 +48,32 @@ private slots:
         QCOMPARE(chosen->description(), QStringLiteral("file in ") + dir.path());
     }
 
-    void secretServiceFailureFallsBackToTheFile()
+    // Whatever this machine offers: an unlocked Secret Service keeps the value (nothing on disk);
+    // none, or one that refuses (a locked keyring with no one to unlock it), leaves it in the
+    // private file. Run under dbus-run-session with `gnome-keyring-daemon --unlock` to see the first.
+    void secretServiceOrItsFallbackKeepsTheSession()
     {
-        if (SecretServiceSessionStorage::secretServiceAnswers())
-            QSKIP("a Secret Service answers on this session bus");
         QTemporaryDir dir;
         SecretServiceSessionStorage storage(QStringLiteral("com.quenby.zarnova.test"), FileSessionStorage(dir.path()));
         await(storage.write(key, "session"));
-        QVERIFY(storage.description().startsWith(QStringLiteral("file in ")));
         QCOMPARE(await(storage.read(key)), QByteArray("session"));
-        QCOMPARE(mode(FileSessionStorage(dir.path()).pathFor(key)), 0600u);
+        const QString path = FileSessionStorage(dir.path()).pathFor(key);
+        if (storage.description().startsWith(QStringLiteral("Secret Service")))
+            QVERIFY(!QFile::exists(path));
+        else
+            QCOMPARE(mode(path), 0600u);
+        await(storage.remove(key));
+        QCOMPARE(await(storage.read(key)), std::nullopt);
+    }
+
+    void valueLeftInTheFileMovesIntoTheSecretService()
+    {
+        QTemporaryDir dir;
+        FileSessionStorage(dir.path()).writeNow(key, "from an earlier run");
+        SecretServiceSessionStorage storage(QStringLiteral("com.quenby.zarnova.test"), FileSessionStorage(dir.path()));
+        QCOMPARE(await(storage.read(key)), QByteArray("from an earlier run"));
+        if (storage.description().startsWith(QStringLiteral("Secret Service")))
+            QVERIFY(!QFile::exists(FileSessionStorage(dir.path()).pathFor(key)));
         await(storage.remove(key));
         QCOMPARE(await(storage.read(key)), std::nullopt);
     }
