@@ -11,7 +11,8 @@ packages=(
   qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-templates
   qml6-module-qtqml-workerscript qml6-module-qtquick-window qml6-module-qttest
   qml6-module-qt-labs-platform qml6-module-qtquick-dialogs
-  libqt6sql6-sqlite qt6-image-formats-plugins qtkeychain-qt6-dev
+  libqt6sql6-sqlite qt6-image-formats-plugins qtkeychain-qt6-dev libsecret-1-0
+  # (QtKeychain loads libsecret at run time; without it the Secret Service is never reached)
   qcoro-qt6-dev libplist-dev libplist++-dev libarchive-dev
   libx11-dev libxcb1-dev libxrandr-dev libsystemd-dev
   fonts-dejavu-core fonts-material-design-icons-iconfont
