@@ -1,7 +1,7 @@
-#include "PreviewImageProvider.h"
 #include "SignInForm.h"
 
 #include <QQmlEngine>
+#include <QQuickImageProvider>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -32,13 +32,18 @@ public:
 };
 
 // Previews for "image://preview/": paths under "good/" load, any other fails; every request is
-// recorded so tests see the retries and the pixel budget.
-class TestPreviews : public QObject
+// recorded with the size asked for, so tests see the retries and the pixel budget.
+class TestPreviews : public QQuickImageProvider
 {
     Q_OBJECT
     Q_PROPERTY(QStringList requests READ requests NOTIFY requestsChanged)
 
 public:
+    TestPreviews()
+        : QQuickImageProvider(QQuickImageProvider::Image)
+    {
+    }
+
     QStringList requests() const { return m_requests; }
     Q_INVOKABLE void clear()
     {
@@ -46,17 +51,19 @@ public:
         emit requestsChanged();
     }
 
-    PreviewImageProvider::Loader loader()
+    // Called on the image loading thread.
+    QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override
     {
-        return [this](QString path, double maxPixel) -> QCoro::Task<std::optional<QImage>> {
-            m_requests << path + u'@' + QString::number(maxPixel);
+        QMetaObject::invokeMethod(this, [this, request = id + u'@' + QString::number(requestedSize.width())] {
+            m_requests << request;
             emit requestsChanged();
-            if (!path.startsWith(QStringLiteral("good/")))
-                co_return std::nullopt;
-            QImage image(32, 20, QImage::Format_RGB32);
-            image.fill(Qt::darkCyan);
-            co_return image;
-        };
+        }, Qt::BlockingQueuedConnection);
+        if (!id.startsWith(QStringLiteral("good/")))
+            return {};
+        QImage image(32, 20, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        *size = image.size();
+        return image;
     }
 
 signals:
@@ -82,16 +89,25 @@ public slots:
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
         // The app publishes its services here; the components under test receive stand-ins.
+        // Each engine owns its image provider; the singleton hands out the current one.
+        m_previews = new TestPreviews;
+        engine->addImageProvider(QStringLiteral("preview"), m_previews);
+        if (m_registered)
+            return;
+        m_registered = true;
         qmlRegisterModule("Zarnova.Services", 1, 0);
         qmlRegisterSingletonInstance("ZarnovaTest", 1, 0, "TestSignInForms", &m_forms);
-        qmlRegisterSingletonInstance("ZarnovaTest", 1, 0, "TestPreviews", &m_previews);
-        engine->addImageProvider(QStringLiteral("preview"), new PreviewImageProvider(m_previews.loader()));
+        qmlRegisterSingletonType<TestPreviews>("ZarnovaTest", 1, 0, "TestPreviews", [this](QQmlEngine *, QJSEngine *) -> QObject * {
+            QQmlEngine::setObjectOwnership(m_previews, QQmlEngine::CppOwnership);
+            return m_previews;
+        });
     }
 
 private:
     QTemporaryDir m_home;
     TestSignInForms m_forms;
-    TestPreviews m_previews;
+    TestPreviews *m_previews = nullptr;
+    bool m_registered = false;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(ZarnovaQml, QmlTestSetup)
