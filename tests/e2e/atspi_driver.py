@@ -29,6 +29,17 @@ def wait_for(what, probe, timeout=20.0, interval=0.2):
         time.sleep(interval)
 
 
+def picture_shows(node):
+    """Whether the top third of a node shows a picture rather than a flat placeholder or a shimmer:
+    the spread of its grey levels on the screen."""
+    x, y, width, height = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    region = "%dx%d+%d+%d" % (width - 40, height // 3, x + 20, y + 20)
+    out = subprocess.run(["import", "-window", "root", "-crop", region, "+repage", "-colorspace", "gray",
+                          "-format", "%[fx:standard_deviation]", "info:"],
+                         capture_output=True, text=True, check=True).stdout
+    return float(out.strip() or 0) > 0.06
+
+
 class LocalStore:
     """The local store on a free port with its test controls."""
 

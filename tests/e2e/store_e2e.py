@@ -14,7 +14,7 @@ import time
 
 import pyatspi
 
-from atspi_driver import App, Failure, LocalStore, wait_for
+from atspi_driver import App, Failure, LocalStore, picture_shows, wait_for
 
 PUSH = pyatspi.ROLE_PUSH_BUTTON
 
@@ -35,6 +35,7 @@ def main(app_executable, store_executable):
 
         step("Discover shows the hero and the carousels")
         hero = app.find(PUSH, re.compile(r"Featured, .+"), timeout=40)
+        wait_for("the hero's picture", lambda: picture_shows(hero), timeout=30)
         app.find(pyatspi.ROLE_LIST, "New Arrivals")
         app.find(pyatspi.ROLE_LIST, "Packs")
 
@@ -75,7 +76,7 @@ def main(app_executable, store_executable):
         card = app.find(PUSH, re.compile(r".+, (\$|On sale).*"))
         app.press(card)
         app.press(app.find(PUSH, "Buy Now"))
-        app.find(None, re.compile(r"(?i).*checkout.*"), timeout=40)
+        app.find(None, "Secure Checkout", timeout=40)
         step("passed")
         return 0
     except Failure as failure:

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Zarnova
+import ZarnovaTest
 
 Item {
     width: 400
@@ -61,11 +62,34 @@ Item {
             verify(!preview.loaded)
         }
 
-        function test_aNewPathStartsAgain() {
-            const preview = make({ path: "previews/gone.jpg", source: missing, attempt: 2 })
+        function test_previewProviderGetsThePixelBudget() {
+            TestPreviews.clear()
+            const preview = make({ path: "good/dunes.jpg" })
+            tryCompare(preview, "loaded", true)
+            compare(TestPreviews.requests, ["good/dunes.jpg@400"])
+        }
+
+        function test_eachRetryAsksTheProviderAgain() {
+            TestPreviews.clear()
+            const preview = make({ path: "bad/dunes.jpg" })
+            for (let attempt = 0; attempt < 2; ++attempt) {
+                tryCompare(preview.retryTimer, "running", true)
+                preview.retryTimer.stop()
+                preview.retryTimer.triggered()
+            }
             tryCompare(preview, "exhausted", true)
-            preview.source = present
-            preview.path = "previews/b.jpg"
+            compare(TestPreviews.requests.length, 3)
+        }
+
+        function test_aNewPathStartsAgain() {
+            const preview = make({ path: "bad/a.jpg" })
+            for (let attempt = 0; attempt < 2; ++attempt) {
+                tryCompare(preview.retryTimer, "running", true)
+                preview.retryTimer.stop()
+                preview.retryTimer.triggered()
+            }
+            tryCompare(preview, "exhausted", true)
+            preview.path = "good/b.jpg"
             verify(!preview.exhausted)
             compare(preview.attempt, 0)
             tryCompare(preview, "loaded", true)

@@ -42,7 +42,10 @@ ToolButton {
             text: "Sign Out"
             icon.name: ""
             Accessible.name: text
-            Accessible.onPressAction: triggered()
+            Accessible.onPressAction: {
+                menu.close()
+                triggered()
+            }
             onTriggered: AccountActions.signOut(account.auth)
             contentItem: SymbolLabel {
                 symbol: "rectangle.portrait.and.arrow.right"
@@ -56,7 +59,10 @@ ToolButton {
             height: visible ? implicitHeight : 0
             text: "Sign In…"
             Accessible.name: text
-            Accessible.onPressAction: triggered()
+            Accessible.onPressAction: {
+                menu.close()
+                triggered()
+            }
             onTriggered: account.signInRequested()
             contentItem: SymbolLabel {
                 symbol: "person.crop.circle.badge.plus"

@@ -68,6 +68,7 @@ QtObject {
         "gearshape": "\ue8b8",                          // settings
         "infinity": "\ueb3d",                           // all_inclusive
         "info.circle": "\ue88e",                        // info
+        "lock.fill": "\ue897",                          // lock
         "macwindow": "\ue069",                          // web_asset
         "macwindow.on.rectangle": "\ue1bc",             // wallpaper
         "magnifyingglass": "\ue8b6",                    // search

@@ -27,7 +27,6 @@ const QString unreadableAnswer = QStringLiteral("The auth server's answer could 
 const QHash<EmailOTPType, QString> otpTypeNames = {
     {EmailOTPType::email, QStringLiteral("email")},
     {EmailOTPType::signup, QStringLiteral("signup")},
-    {EmailOTPType::magiclink, QStringLiteral("magiclink")},
 };
 const QHash<SignOutScope, QString> scopeNames = {
     {SignOutScope::global, QStringLiteral("global")},

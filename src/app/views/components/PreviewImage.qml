@@ -18,6 +18,8 @@ Item {
     property int attempt: 0
     property bool exhausted: false
     property string loadedPath: ""
+    // One load per picture and attempt, however many changes announce it.
+    property string startedKey: ""
     readonly property int pixelBudget: Math.round(devicePixelRatio * Math.max(64, width, height))
     readonly property bool loaded: picture.status === Image.Ready
     readonly property alias retryTimer: retry
@@ -25,8 +27,8 @@ Item {
 
     Accessible.ignored: true
 
-    // A new path starts again with all three tries.
-    onPathChanged: {
+    // A new picture starts again with all three tries.
+    onSourceChanged: {
         retry.stop()
         attempt = 0
         load()
@@ -35,6 +37,10 @@ Item {
     Component.onCompleted: load()
 
     function load() {
+        const key = source + "#" + attempt
+        if (key === startedKey)
+            return
+        startedKey = key
         if (loadedPath === path && loaded)
             return
         if (loadedPath !== path)
