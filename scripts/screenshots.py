@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Takes the README's screenshots of the app against the local store: Discover, the All Wallpapers
-grid, a wallpaper sheet and the sign-in sheet. Run through scripts/screenshots.sh."""
+grid, a wallpaper sheet and the sign-in sheet; the library, a cart with the bundle discount, the
+membership screen and the tray panel. Run through scripts/screenshots.sh."""
 
+import json
 import os
 import re
 import subprocess
@@ -27,11 +29,46 @@ def shoot(window, path, settle=2.5):
     print("screenshots:", path, flush=True)
 
 
+# Three full-price wallpapers: the cart shows the bundle discount.
+CART = [{"kind": "wallpaper", "id": "shot-%d" % i, "slug": "shot-%d" % i, "title": title, "priceCents": 299,
+         "onSale": False, "previewPath": ""}
+        for i, title in enumerate(["Northern Lights", "Desert Bloom", "Harbour at Dusk"], start=1)]
+
+
+def shoot_your_screens(app_executable, store, out_dir):
+    """The library, the cart, the membership screen and the tray panel, with a cart seeded beforehand."""
+    app = App(app_executable, store.env, files={"data/Zarnova/cart.json": json.dumps(CART)})
+    try:
+        window = app.find(pyatspi.ROLE_FRAME, "Zarnova", timeout=30)
+        app.press(app.find(pyatspi.ROLE_LIST_ITEM, "Library"))
+        app.find(None, "Sign in to see your library")
+        shoot(window, os.path.join(out_dir, "library.png"), settle=1)
+
+        app.press(app.find(pyatspi.ROLE_LIST_ITEM, "Cart, 3"))
+        app.find(None, re.compile("Bundle discount, .+"))
+        shoot(window, os.path.join(out_dir, "cart.png"), settle=1)
+
+        app.press(app.find(pyatspi.ROLE_LIST_ITEM, "Monthly"))
+        app.find(None, "Zarnova Membership")
+        shoot(window, os.path.join(out_dir, "membership.png"), settle=1)
+
+        subprocess.run(["xdotool", "search", "--sync", "--name", "^Zarnova$", "windowfocus"], check=False)
+        app.key("ctrl+shift+s")
+        panel = wait_for("the tray panel", lambda: next(
+            (f for f in app.nodes(pyatspi.ROLE_FRAME, "Zarnova") + app.nodes(pyatspi.ROLE_WINDOW, "Zarnova")
+             if f.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)[2] == 340), None))
+        app.find(PUSH, "Quit")
+        shoot(panel, os.path.join(out_dir, "tray-panel.png"), settle=1)
+    finally:
+        app.stop()
+
+
 def main(app_executable, store_executable, out_dir):
     os.makedirs(out_dir, exist_ok=True)
     subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
     data = tempfile.TemporaryDirectory(prefix="zn-shots-store-")
     store = LocalStore(store_executable, data.name)
+    shoot_your_screens(app_executable, store, out_dir)
     app = App(app_executable, store.env)
     try:
         window = app.find(pyatspi.ROLE_FRAME, "Zarnova", timeout=30)

@@ -75,8 +75,14 @@ class LocalStore:
 class App:
     """The app under test in its own home, with accessibility always on."""
 
-    def __init__(self, executable, store_env):
+    def __init__(self, executable, store_env, files=None):
+        """`files` maps paths inside the app's home to the text they start with."""
         self.home = tempfile.TemporaryDirectory(prefix="zn-e2e-home-")
+        for relative, text in (files or {}).items():
+            path = os.path.join(self.home.name, relative)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
         env = dict(os.environ)
         env.update(store_env)
         env.update({

@@ -29,6 +29,7 @@ ApplicationWindow {
             title: "Wallpaper"
             Action {
                 text: "Quick Set…"
+                shortcut: "Ctrl+Shift+S"
                 onTriggered: AppCommands.togglePanel(Qt.point(window.x + window.width / 2, window.y + 40))
             }
             Action {

@@ -100,6 +100,7 @@ Item {
                 objectName: "planCards"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: Math.min(720, scroll.availableWidth - 56)
+                Layout.maximumWidth: Layout.preferredWidth
                 visible: !subscribeView.screen.showsMemberCard
                 spacing: 14
                 // By count, so the cards stay the same items while their state changes.
@@ -107,7 +108,9 @@ Item {
                     model: subscribeView.screen.cards.length
                     PlanCard {
                         required property int index
+                        // Equal shares of the row, whatever their text.
                         Layout.fillWidth: true
+                        Layout.preferredWidth: 1
                         Layout.alignment: Qt.AlignTop
                         plan: subscribeView.screen.cards[index] ?? ({})
                         onChosen: subscribeView.subscribe(plan.plan)

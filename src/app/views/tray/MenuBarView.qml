@@ -107,16 +107,35 @@ Item {
             Item { Layout.fillWidth: true }
         }
 
-        SymbolLabel {
+        RowLayout {
+            id: prompt
             objectName: "panelPrompt"
+            readonly property string text: menuBarView.panel.body === "signedOut"
+                                           ? "Sign in from the main window to set your wallpapers."
+                                           : "No wallpapers yet — browse the store to get started."
             Layout.fillWidth: true
             Layout.topMargin: 8
             Layout.bottomMargin: 8
             visible: menuBarView.panel.body !== "quickSet"
-            symbol: menuBarView.panel.body === "signedOut" ? "person.crop.circle" : "photo.on.rectangle.angled"
-            text: menuBarView.panel.body === "signedOut" ? "Sign in from the main window to set your wallpapers."
-                                                          : "No wallpapers yet — browse the store to get started."
-            color: Theme.secondary
+            spacing: 5
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            Text {
+                Layout.alignment: Qt.AlignTop
+                text: Theme.symbol(menuBarView.panel.body === "signedOut" ? "person.crop.circle" : "photo.on.rectangle.angled")
+                font.family: Theme.iconFont
+                font.pixelSize: Theme.calloutSize + 2
+                color: Theme.secondary
+                Accessible.ignored: true
+            }
+            Text {
+                Layout.fillWidth: true
+                text: prompt.text
+                wrapMode: Text.Wrap
+                font.pixelSize: Theme.calloutSize
+                color: Theme.secondary
+                Accessible.ignored: true
+            }
         }
 
         ColumnLayout {
