@@ -187,7 +187,8 @@ Item {
                 bottomMargin: 20
                 cellWidth: libraryView.columnWidth + 18
                 cellHeight: libraryView.columnWidth / 1.6 + 62
-                model: libraryView.screen.cards
+                // By count, so a sync that changes nothing visible keeps the cards and the scroll.
+                model: libraryView.screen.cards.length
                 Accessible.role: Accessible.List
                 Accessible.name: "Library"
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
@@ -196,7 +197,8 @@ Item {
 
                 delegate: ItemCard {
                     id: card
-                    required property var modelData
+                    required property int index
+                    readonly property var modelData: libraryView.screen.cards[index] ?? ({})
                     readonly property alias contextMenu: cardMenu
                     width: libraryView.columnWidth
                     model: modelData
@@ -211,16 +213,19 @@ Item {
                     Menu {
                         id: cardMenu
                         objectName: "cardMenu"
-                        MenuItem {
+                        SymbolMenuItem {
+                            symbol: "macwindow"
                             text: "Set for This Space"
                             onTriggered: libraryView.setWallpaper(card.modelData, "thisSpace")
                         }
-                        MenuItem {
+                        SymbolMenuItem {
+                            symbol: "macwindow.on.rectangle"
                             text: "Set for All Spaces"
                             onTriggered: libraryView.setWallpaper(card.modelData, "allSpaces")
                         }
                         MenuSeparator {}
-                        MenuItem {
+                        SymbolMenuItem {
+                            symbol: "folder"
                             text: "Reveal in File Manager"
                             onTriggered: WallpaperFolders.reveal(card.modelData.slug)
                         }
@@ -245,5 +250,17 @@ Item {
     SignInSheet {
         presented: libraryView.showSignIn
         onDismissed: libraryView.showSignIn = false
+    }
+
+    component SymbolMenuItem: MenuItem {
+        id: menuItem
+        property string symbol
+        Accessible.name: text
+        contentItem: SymbolLabel {
+            symbol: menuItem.symbol
+            text: menuItem.text
+            pixelSize: Theme.bodySize
+            color: menuItem.highlighted ? menuItem.palette.highlightedText : Theme.primary
+        }
     }
 }
