@@ -21,7 +21,7 @@ Rectangle {
     visible: opacity > 0
     opacity: shown ? 1 : 0
     anchors.bottomMargin: shown ? 26 : -implicitHeight
-    Accessible.role: Accessible.StaticText
+    Accessible.role: Accessible.AlertMessage
     Accessible.name: shown ? text : ""
 
     Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.OutQuad } }
