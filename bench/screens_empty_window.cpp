@@ -1,5 +1,5 @@
 // The baseline for the app's start-up and idle memory: an empty Qt Quick window of the same size,
-// shown and painted once. Prints the time to its first painted frame; then idles until killed.
+// shown and painted once. Prints a line at its first painted frame; then idles until killed.
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickView>

@@ -6,7 +6,8 @@
 
 Start-up is the time from starting the process until Discover shows its hero with a picture in it
 (the hero's part of the screen no longer the flat placeholder), found through the accessibility tree
-and screen grabs every 50 ms; the empty window reports its own first frame. Idle memory is the
+and screen grabs (each grab takes some 50 ms, the resolution of the figure); the empty window
+reports its first frame on its output. Idle memory is the
 resident set size 10 s after that, both with the software scene graph."""
 
 import os
@@ -33,9 +34,12 @@ def rss_mib(pid):
 def main(build):
     subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
 
+    started = time.monotonic()
     empty = subprocess.Popen([os.path.join(build, "bench", "screens_empty_window")], stdout=subprocess.PIPE,
                              text=True, env=dict(os.environ, QT_QUICK_BACKEND="software"))
-    empty_first_frame = float(re.search(r"(\d+) ms", empty.stdout.readline()).group(1))
+    # Timed from the process start, like the app, not from its main().
+    empty.stdout.readline()
+    empty_first_frame = (time.monotonic() - started) * 1000
     time.sleep(10)
     empty_rss = rss_mib(empty.pid)
     empty.terminate()

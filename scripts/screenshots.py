@@ -22,6 +22,8 @@ CARD = re.compile(r".+, (\$|On sale|Owned|Included|Subscribers).*")
 
 def shoot(window, path, settle=2.5):
     """The window's part of the screen, after the previews have had time to arrive."""
+    # The pointer rests off the window, so no card shows its hover lift.
+    subprocess.run(["xdotool", "mousemove", "1430", "890"], check=False)
     time.sleep(settle)
     x, y, width, height = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (width, height, x, y), "+repage", path],

@@ -140,9 +140,10 @@ class App:
         visit(self.root, 0)
         return found
 
-    def find(self, role, name, timeout=20.0):
+    def find(self, role, name, timeout=20.0, showing=True):
+        """The first such node; `showing` False also finds those scrolled out of sight."""
         return wait_for("%s %r" % (pyatspi.Role(role) if role is not None else "node", name),
-                        lambda: (self.nodes(role, name) or [None])[0], timeout=timeout)
+                        lambda: (self.nodes(role, name, showing) or [None])[0], timeout=timeout)
 
     def absent(self, role, name, timeout=20.0):
         wait_for("%r to go" % (name,), lambda: not self.nodes(role, name), timeout=timeout)

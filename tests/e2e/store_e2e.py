@@ -132,7 +132,8 @@ def main(app_executable, store_executable):
         hero = app.find(PUSH, re.compile(r"Featured, .+"), timeout=40)
         wait_for("the hero's picture", lambda: picture_shows(hero), timeout=30)
         app.find(pyatspi.ROLE_LIST, "New Arrivals")
-        app.find(pyatspi.ROLE_LIST, "Packs")
+        # Below the fold: in the tree, not on the screen.
+        app.find(pyatspi.ROLE_LIST, "Packs", showing=False)
 
         step("a search in All Wallpapers narrows the grid")
         app.press(app.find(pyatspi.ROLE_LIST_ITEM, "All Wallpapers"))
