@@ -120,7 +120,9 @@ Item {
                      { tag: "all", selection: "allWallpapers", title: "All Wallpapers" },
                      { tag: "packs", selection: "packs", title: "Packs" },
                      { tag: "deals", selection: "deals", title: "99¢ Deals" },
-                     { tag: "cart", selection: "cart", title: "Cart" } ]
+                     { tag: "cart", selection: "cart", title: "Your cart is empty" },
+                     { tag: "library", selection: "library", title: "Sign in to see your library" },
+                     { tag: "monthly", selection: "subscribe", title: "Zarnova Membership" } ]
         }
 
         function test_eachSelectionCreatesItsScreen(data) {

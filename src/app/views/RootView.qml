@@ -18,8 +18,6 @@ Item {
     property QtObject checkout: Services.checkout
     property QtObject deepLinks: Services.deepLinks
 
-    readonly property var placeholderTitles: ({ subscribe: "Monthly", library: "Library", cart: "Cart" })
-
     // The launch work: the catalog and the library, side by side.
     Component.onCompleted: {
         if (store)
@@ -102,7 +100,6 @@ Item {
                                : root.selection === "library" ? libraryScreen
                                : root.selection === "cart" ? cartScreen
                                : root.selection === "subscribe" ? subscribeScreen
-                               : root.placeholderTitles[root.selection] !== undefined ? placeholderScreen
                                : discoverScreen
             }
         }
@@ -115,13 +112,6 @@ Item {
     Component { id: libraryScreen; LibraryView {} }
     Component { id: cartScreen; CartView {} }
     Component { id: subscribeScreen; SubscribeView {} }
-    Component {
-        id: placeholderScreen
-        PlaceholderScreen {
-            readonly property string navigationTitle: title
-            title: root.placeholderTitles[root.selection]
-        }
-    }
 
     SignInSheet {
         presented: root.showSignIn
