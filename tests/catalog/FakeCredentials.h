@@ -1,0 +1,22 @@
+#pragma once
+
+#include "AccessCredentials.h"
+
+#include <QStringList>
+
+// Credentials a test sets by hand; it records which tokens were reported as expired.
+class FakeCredentials final : public AccessCredentials
+{
+public:
+    std::optional<QString> current;
+    std::optional<QString> afterRefresh;
+    QStringList rejected;
+
+    QCoro::Task<std::optional<QString>> currentAccessToken() override { co_return current; }
+    QCoro::Task<std::optional<QString>> refreshedAccessToken(const QString &rejectedToken) override
+    {
+        rejected.append(rejectedToken);
+        current = afterRefresh;
+        co_return afterRefresh;
+    }
+};
