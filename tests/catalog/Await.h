@@ -23,3 +23,18 @@ T awaitTask(QCoro::Task<T> task)
         std::rethrow_exception(failure);
     return std::move(*result);
 }
+
+inline void awaitTask(QCoro::Task<> task)
+{
+    std::exception_ptr failure;
+    auto guarded = [&]() -> QCoro::Task<> {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    QCoro::waitFor(guarded());
+    if (failure)
+        std::rethrow_exception(failure);
+}
