@@ -12,11 +12,17 @@ public:
     std::optional<QString> afterRefresh;
     QStringList rejected;
 
-    QCoro::Task<std::optional<QString>> currentAccessToken() override { co_return current; }
+    QCoro::Task<std::optional<QString>> currentAccessToken() override
+    {
+        // A copy: GCC 12 moves a member named in co_return.
+        std::optional<QString> token = current;
+        co_return token;
+    }
     QCoro::Task<std::optional<QString>> refreshedAccessToken(const QString &rejectedToken) override
     {
         rejected.append(rejectedToken);
         current = afterRefresh;
-        co_return afterRefresh;
+        std::optional<QString> token = afterRefresh;
+        co_return token;
     }
 };

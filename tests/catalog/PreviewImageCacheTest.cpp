@@ -69,7 +69,8 @@ class PreviewImageCacheTest : public QObject
     {
         return [this, url]() -> QCoro::Task<std::optional<QUrl>> {
             ++m_resolverCalls;
-            co_return url;
+            std::optional<QUrl> resolved = url; // a copy: GCC 12 moves a capture named in co_return
+            co_return resolved;
         };
     }
 

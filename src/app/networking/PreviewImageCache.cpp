@@ -144,8 +144,11 @@ QCoro::Task<std::optional<QImage>> PreviewImageCache::image(QString path, double
         QThreadPool::globalInstance()->start([directory = m_directory] { pruneDirectory(directory); });
     }
     const QString key = memoryKey(path, maxPixel);
-    if (const QImage *hit = m_memory.object(key))
-        co_return *hit;
+    if (const QImage *hit = m_memory.object(key)) {
+        // A copy in a local: GCC 12 may move from what co_return names.
+        std::optional<QImage> image = *hit;
+        co_return image;
+    }
     if (const auto running = m_inflight.constFind(key); running != m_inflight.cend()) {
         QFuture<std::optional<QImage>> shared = *running;
         co_return co_await shared;
@@ -155,7 +158,8 @@ QCoro::Task<std::optional<QImage>> PreviewImageCache::image(QString path, double
     promise->start();
     m_inflight.insert(key, promise->future());
     QPointer self(this);
-    const std::optional<QImage> result = co_await load(path, maxPixel, std::move(resolveURL));
+    QCoro::Task<std::optional<QImage>> loading = load(path, maxPixel, std::move(resolveURL));
+    const std::optional<QImage> result = co_await std::move(loading);
     if (self) {
         m_inflight.remove(key);
         if (result)
@@ -170,7 +174,7 @@ QCoro::Task<std::optional<QImage>> PreviewImageCache::load(QString path, double 
 {
     const QString file = QDir(m_directory).filePath(fileName(path));
     // A missing, unreadable or corrupt file is bypassed, not deleted: the next download replaces it.
-    // (Futures are named before they are awaited: GCC 12 frees temporaries of a co_await too early.)
+    // (Awaited things are named first: GCC 12 destroys temporaries of a co_await expression twice.)
     QFuture<std::optional<QImage>> fromDisk = inBackground([file, maxPixel] { return readFromDisk(file, maxPixel); });
     std::optional<QImage> cached = co_await fromDisk;
     if (cached)
@@ -178,7 +182,8 @@ QCoro::Task<std::optional<QImage>> PreviewImageCache::load(QString path, double 
 
     std::optional<QUrl> url;
     try {
-        url = co_await resolveURL();
+        QCoro::Task<std::optional<QUrl>> resolving = resolveURL();
+        url = co_await std::move(resolving);
     } catch (const std::exception &) {
         url.reset();
     }
@@ -187,7 +192,8 @@ QCoro::Task<std::optional<QImage>> PreviewImageCache::load(QString path, double 
 
     HttpAnswer answer;
     try {
-        answer = co_await exchange(m_network, QNetworkRequest(*url), "GET", {}, fetchTimeouts);
+        QCoro::Task<HttpAnswer> fetching = exchange(m_network, QNetworkRequest(*url), "GET", {}, fetchTimeouts);
+        answer = co_await std::move(fetching);
     } catch (const TransportError &error) {
         qCCritical(Log::images, "preview fetch %s failed: %s", qUtf8Printable(path), qUtf8Printable(error.description()));
         co_return std::nullopt;

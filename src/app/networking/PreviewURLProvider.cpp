@@ -20,7 +20,9 @@ QList<QStringList> chunked(const QStringList &paths, qsizetype size)
 QCoro::Task<QHash<QString, QUrl>> signPrefetchChunk(PreviewURLProvider::Signing sign, QStringList chunk)
 {
     try {
-        co_return co_await sign(chunk);
+        // Named first: GCC 12 destroys temporaries of a co_await expression twice.
+        QCoro::Task<QHash<QString, QUrl>> call = sign(chunk);
+        co_return co_await std::move(call);
     } catch (const std::exception &error) {
         qCCritical(Log::images, "prefetch chunk (%ld paths) failed: %s", long(chunk.size()), error.what());
         co_return {};

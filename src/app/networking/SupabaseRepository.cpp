@@ -20,6 +20,9 @@ struct EntitlementRow {
     }
 };
 
+// Awaited calls are made in a statement of their own: GCC 12 destroys temporaries of a
+// co_await expression twice.
+
 // The good rows in the backend's order; a body that is not an array gives none, silently.
 template <typename T>
 QList<T> lossy(const QByteArray &data, const char *label)
@@ -43,7 +46,8 @@ QCoro::Task<AppSettings> SupabaseRepository::appSettings()
 {
     PostgrestQuery query = m_client.from(QStringLiteral("app_settings"));
     query.select(QStringLiteral("*")).limit(1);
-    const QByteArray body = co_await m_client.execute(query);
+    QCoro::Task<QByteArray> call = m_client.execute(query);
+    const QByteArray body = co_await std::move(call);
     const QList<AppSettings> rows = lossy<AppSettings>(body, "app_settings");
     co_return rows.isEmpty() ? AppSettings::fallback() : rows.first();
 }
@@ -54,7 +58,8 @@ QCoro::Task<QList<Wallpaper>> SupabaseRepository::publishedWallpapers()
     query.select(QStringLiteral("*"))
         .eq(QStringLiteral("is_published"), true)
         .order(QStringLiteral("created_at"), SortDirection::descending, NullsPlacement::last);
-    const QByteArray body = co_await m_client.execute(query);
+    QCoro::Task<QByteArray> call = m_client.execute(query);
+    const QByteArray body = co_await std::move(call);
     co_return lossy<Wallpaper>(body, "wallpapers");
 }
 
@@ -64,7 +69,8 @@ QCoro::Task<QList<Pack>> SupabaseRepository::publishedPacks()
     query.select(QStringLiteral("*"))
         .eq(QStringLiteral("is_published"), true)
         .order(QStringLiteral("created_at"), SortDirection::descending, NullsPlacement::last);
-    const QByteArray body = co_await m_client.execute(query);
+    QCoro::Task<QByteArray> call = m_client.execute(query);
+    const QByteArray body = co_await std::move(call);
     co_return lossy<Pack>(body, "packs");
 }
 
@@ -72,7 +78,8 @@ QCoro::Task<QList<PackWallpaper>> SupabaseRepository::packWallpapers()
 {
     PostgrestQuery query = m_client.from(QStringLiteral("pack_wallpapers"));
     query.select(QStringLiteral("*"));
-    const QByteArray body = co_await m_client.execute(query);
+    QCoro::Task<QByteArray> call = m_client.execute(query);
+    const QByteArray body = co_await std::move(call);
     co_return lossy<PackWallpaper>(body, "pack_wallpapers");
 }
 
@@ -80,7 +87,8 @@ QCoro::Task<QStringList> SupabaseRepository::entitlements()
 {
     PostgrestQuery query = m_client.from(QStringLiteral("user_wallpaper_entitlements"));
     query.select(QStringLiteral("user_id,wallpaper_id"));
-    const QByteArray body = co_await m_client.execute(query);
+    QCoro::Task<QByteArray> call = m_client.execute(query);
+    const QByteArray body = co_await std::move(call);
     QStringList ids;
     for (const EntitlementRow &row : lossy<EntitlementRow>(body, "entitlements"))
         ids.append(row.wallpaperId);
@@ -94,7 +102,8 @@ QCoro::Task<std::optional<Subscription>> SupabaseRepository::activeSubscription(
         .in(QStringLiteral("status"), activeStatuses)
         .order(QStringLiteral("created_at"), SortDirection::descending, NullsPlacement::last)
         .limit(1);
-    const QByteArray body = co_await m_client.execute(query);
+    QCoro::Task<QByteArray> call = m_client.execute(query);
+    const QByteArray body = co_await std::move(call);
     const QList<Subscription> rows = lossy<Subscription>(body, "subscriptions");
     // The filter already keeps only active rows; this guards against a server that ignores it.
     if (rows.isEmpty() || !rows.first().isActive())

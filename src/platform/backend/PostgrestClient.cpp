@@ -51,20 +51,26 @@ QNetworkRequest PostgrestClient::request(const PostgrestQuery &query, const QStr
 
 QCoro::Task<QByteArray> PostgrestClient::execute(PostgrestQuery query)
 {
-    const std::optional<QString> token = co_await m_credentials.currentAccessToken();
-    HttpAnswer answer = co_await exchange(m_network, request(query, token.value_or(m_endpoint.publishableKey)),
-                                          query.verb(), {}, m_timeouts);
+    // Every awaited call is made in its own statement first: GCC 12 destroys temporaries of a
+    // co_await expression twice.
+    QCoro::Task<std::optional<QString>> asking = m_credentials.currentAccessToken();
+    const std::optional<QString> token = co_await std::move(asking);
+    QCoro::Task<HttpAnswer> sending =
+        exchange(m_network, request(query, token.value_or(m_endpoint.publishableKey)), query.verb(), {}, m_timeouts);
+    HttpAnswer answer = co_await std::move(sending);
     if (answer.isSuccess())
         co_return answer.body;
 
     const BackendError error = errorFromAnswer(answer);
     if (!token || !isExpiredToken(error))
         throw error;
+    QCoro::Task<std::optional<QString>> refreshing = m_credentials.refreshedAccessToken(*token);
+    const std::optional<QString> refreshed = co_await std::move(refreshing);
     // Signed out meanwhile: the expired session is the caller's answer.
-    const std::optional<QString> refreshed = co_await m_credentials.refreshedAccessToken(*token);
     if (!refreshed)
         throw error;
-    answer = co_await exchange(m_network, request(query, *refreshed), query.verb(), {}, m_timeouts);
+    QCoro::Task<HttpAnswer> resending = exchange(m_network, request(query, *refreshed), query.verb(), {}, m_timeouts);
+    answer = co_await std::move(resending);
     if (!answer.isSuccess())
         throw errorFromAnswer(answer);
     co_return answer.body;
