@@ -12,6 +12,7 @@
 #include "SupabaseRepository.h"
 #include "WebAPIClient.h"
 
+#include <QJsonArray>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -112,6 +113,32 @@ private slots:
         for (auto &lookUp : lookUps)
             QVERIFY(awaitTask(std::move(lookUp)));
         QCOMPARE(signingCalls(), 3);
+    }
+
+    void userQueryAfterTheServerExpiredTheTokenRefreshesOnce()
+    {
+        const QString email = QStringLiteral("member@example.com");
+        awaitTask(m_auth->sendOTP(email));
+        const QJsonArray mails = m_store->send("GET", QStringLiteral("/__dev/outbox?email=") + email).array();
+        awaitTask(m_auth->verifyOTP(email, mails.last().toObject().value(QStringLiteral("code")).toString()));
+        QVERIFY(m_auth->isSignedIn());
+        const QString userId = m_auth->session()->userId;
+        m_store->store().context().db().run(
+            QStringLiteral("INSERT INTO user_wallpaper_entitlements VALUES (?, 'w-0001', '2026-01-01T00:00:00Z')"), {userId});
+
+        // Only the server's clock moves: the client still takes its token for valid.
+        m_store->send("POST", QStringLiteral("/__dev/reset")); // counts from zero (and resets the server clock)
+        m_store->advanceClock(2 * 3600);
+        // Handing the token out must not use the stored session up.
+        const std::optional<QString> first = awaitTask(m_authClient->currentAccessToken());
+        QVERIFY(first && !first->isEmpty());
+        QCOMPARE(awaitTask(m_authClient->currentAccessToken()), first);
+        const QStringList ids = awaitTask(m_repo->entitlements());
+        QCOMPARE(ids.size(), 1);
+        const QJsonObject counts = m_store->send("GET", QStringLiteral("/__dev/requests")).object();
+        QCOMPARE(counts.value(QStringLiteral("/rest/v1/user_wallpaper_entitlements")).toInt(), 2);
+        QCOMPARE(counts.value(QStringLiteral("/auth/v1/token")).toInt(), 1);
+        awaitTask(m_auth->signOut());
     }
 
     void secondStartWithTheStoreStoppedShowsPreviewsFromDisk()

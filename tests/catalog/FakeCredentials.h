@@ -14,7 +14,7 @@ public:
 
     QCoro::Task<std::optional<QString>> currentAccessToken() override
     {
-        // A copy: GCC 12 moves a member named in co_return.
+        // A copy: QCoro 0.8 moves from a non-const lvalue given to co_return.
         std::optional<QString> token = current;
         co_return token;
     }

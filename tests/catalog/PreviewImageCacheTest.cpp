@@ -44,7 +44,7 @@ class PreviewImageCacheTest : public QObject
     {
         return [this, url]() -> QCoro::Task<std::optional<QUrl>> {
             ++m_resolverCalls;
-            std::optional<QUrl> resolved = url; // a copy: GCC 12 moves a capture named in co_return
+            std::optional<QUrl> resolved = url; // a copy: QCoro 0.8 moves from what co_return names
             co_return resolved;
         };
     }

@@ -145,7 +145,7 @@ QCoro::Task<std::optional<QImage>> PreviewImageCache::image(QString path, double
     }
     const QString key = memoryKey(path, maxPixel);
     if (const QImage *hit = m_memory.object(key)) {
-        // A copy in a local: GCC 12 may move from what co_return names.
+        // A copy in a local: QCoro 0.8 moves from a non-const lvalue given to co_return.
         std::optional<QImage> image = *hit;
         co_return image;
     }
