@@ -23,7 +23,9 @@ public:
 
     QCoro::Task<> sleep(std::chrono::milliseconds delay) override
     {
-        co_await Sleep{this, m_now.addMSecs(delay.count())};
+        // Named, not a temporary: GCC 12 destroys temporaries of a co_await expression twice.
+        Sleep sleeping{this, m_now.addMSecs(delay.count())};
+        co_await sleeping;
     }
 
     void advance(std::chrono::milliseconds step)

@@ -75,6 +75,7 @@ int ZarnovaApp::run(int argc, char *argv[])
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "AppCommands", &commands);
 
     QQmlApplicationEngine engine;
+    env->addImageProviders(engine);
     QStringList qmlProblems;
     QObject::connect(&engine, &QQmlEngine::warnings, [&qmlProblems](const QList<QQmlError> &warnings) {
         for (const QQmlError &warning : warnings)
@@ -89,6 +90,10 @@ int ZarnovaApp::run(int argc, char *argv[])
         return 1;
     }
     commands.setScenes(mainWindow, settingsWindow, panel);
+    QObject::connect(mainWindow, &QWindow::visibleChanged, env.get(), [&env](bool visible) {
+        if (visible)
+            env->mainWindowShown();
+    });
 
     if (selfTest) {
         qmlProblems << loadEveryView(engine);
