@@ -77,6 +77,7 @@ int ZarnovaApp::run(int argc, char *argv[])
     QQmlApplicationEngine engine;
     // Views in subfolders import the module by name.
     engine.addImportPath(QStringLiteral("qrc:/"));
+    env->addImageProviders(engine);
     QStringList qmlProblems;
     QObject::connect(&engine, &QQmlEngine::warnings, [&qmlProblems](const QList<QQmlError> &warnings) {
         for (const QQmlError &warning : warnings)
@@ -91,6 +92,10 @@ int ZarnovaApp::run(int argc, char *argv[])
         return 1;
     }
     commands.setScenes(mainWindow, settingsWindow, panel);
+    QObject::connect(mainWindow, &QWindow::visibleChanged, env.get(), [&env](bool visible) {
+        if (visible)
+            env->mainWindowShown();
+    });
 
     if (selfTest) {
         qmlProblems << loadEveryView(engine);
