@@ -28,6 +28,13 @@ bool readsAlike(dom::element value)
     }
 }
 
+// Qt drops a byte order mark that opens a text, but not always (not after an escape, nor an
+// escaped one), so such texts and keys are left to QJsonDocument.
+bool opensWithByteOrderMark(std::string_view text)
+{
+    return text.starts_with("\xEF\xBB\xBF");
+}
+
 JsonRow::Field fieldOf(std::string_view key, dom::element value)
 {
     JsonRow::Field field{.key = key};
@@ -120,9 +127,10 @@ bool JsonRows::next(JsonRow &row)
     bool alike = row.isObject || readsAlike(element);
     if (row.isObject) {
         for (const dom::key_value_pair field : object) {
-            row.fields.push_back(fieldOf(field.key, field.value));
-            const JsonRow::Kind kind = row.fields.back().kind;
-            if ((kind == JsonRow::Kind::real || kind == JsonRow::Kind::container) && !readsAlike(field.value))
+            const JsonRow::Field &added = row.fields.emplace_back(fieldOf(field.key, field.value));
+            if (opensWithByteOrderMark(added.key) || opensWithByteOrderMark(added.text)
+                || ((added.kind == JsonRow::Kind::real || added.kind == JsonRow::Kind::container)
+                    && !readsAlike(field.value)))
                 alike = false;
         }
     }

@@ -238,6 +238,10 @@ private slots:
         QTest::newRow("unicode escapes") << rows(backendRow(R"("\u00e9\ud83d\ude00\u0000")")) << 3 << 0;
         QTest::newRow("escaped key") << ending(R"("\u0069d":"d")") << 3 << 0;
         QTest::newRow("lone surrogate") << rows(backendRow(R"("\ud800")")) << 3 << 0;
+        QTest::newRow("text opening with a byte order mark") << rows(backendRow("\"\xEF\xBB\xBF" "b\"")) << 3 << 0;
+        QTest::newRow("byte order mark after an escape") << rows(backendRow("\"\\u00e9\xEF\xBB\xBF" "b\"")) << 3 << 0;
+        QTest::newRow("escaped byte order mark") << rows(backendRow(R"("\ufeffb")")) << 3 << 0;
+        QTest::newRow("key opening with a byte order mark") << ending("\"\xEF\xBB\xBF" "id\":\"d\"") << 3 << 0;
         QTest::newRow("raw control character") << rows(backendRow("\"b\tb\"")) << 3 << 0;
         QTest::newRow("duplicate key") << ending(R"("id":"d")") << 3 << 0;
         QTest::newRow("duplicate key mistyped") << ending(R"("id":4)") << 2 << 1;
