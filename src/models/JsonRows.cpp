@@ -3,6 +3,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace dom = simdjson::dom;
 
@@ -80,8 +81,28 @@ const JsonRow::Field *JsonRow::find(std::string_view key) const
     return nullptr;
 }
 
+// The parser's buffers grow to the largest body read; reused, they need not be faulted in again
+// for every reload. A JsonRows made while another is alive on the thread gets its own.
+namespace {
+thread_local dom::parser sharedParser;
+thread_local bool sharedParserInUse = false;
+}
+
 struct JsonRows::State {
-    dom::parser parser;
+    State()
+        : parser(sharedParserInUse ? owned.emplace() : sharedParser), sharing(!sharedParserInUse)
+    {
+        sharedParserInUse = true;
+    }
+    ~State()
+    {
+        if (sharing)
+            sharedParserInUse = false;
+    }
+
+    std::optional<dom::parser> owned;
+    dom::parser &parser;
+    const bool sharing;
     dom::array array;
     dom::array::iterator next;
     Verdict verdict = Verdict::unsure;
