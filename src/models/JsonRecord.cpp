@@ -62,6 +62,11 @@ JsonRecordReader::JsonRecordReader(const QJsonObject &object)
 {
 }
 
+JsonRecordReader::JsonRecordReader(QJsonValueConstRef value)
+    : JsonRecordReader(QJsonValue(value))
+{
+}
+
 JsonRecordReader::JsonRecordReader(const JsonRow &row)
     : m_row(&row)
 {

@@ -19,6 +19,7 @@ public:
     // Implicit, so that a record's fromJson takes either form.
     JsonRecordReader(const QJsonValue &value);
     JsonRecordReader(const QJsonObject &object);
+    JsonRecordReader(QJsonValueConstRef value);
     JsonRecordReader(const JsonRow &row);
 
     QString text(const char *key);

@@ -266,6 +266,8 @@ private slots:
         QCOMPARE(decoded.elements.size(), elements);
         QCOMPARE(decoded.failures, failures);
         QVERIFY(decoded == qtReading<Wallpaper>(data));
+        QVERIFY(decodeLossyArray<Pack>(data) == qtReading<Pack>(data));
+        QVERIFY(decodeLossyArray<OwnedRef>(data) == qtReading<OwnedRef>(data));
     }
 
     void subscriberOnly_data()
