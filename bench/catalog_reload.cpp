@@ -7,6 +7,7 @@
 
 #include "AccessCredentials.h"
 #include "Clock.h"
+#include "JsonRows.h"
 #include "LossyDecode.h"
 #include "PostgrestClient.h"
 #include "PreviewURLProvider.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -56,6 +58,14 @@ bool startStore(QProcess &process, const QString &dataDir, int wallpapers, QStri
             *key = match.captured(1);
     }
     return true;
+}
+
+// On a machine shared with other work, the time this thread ran tells more than the wall clock.
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 double median(std::vector<double> values)
@@ -150,17 +160,19 @@ int main(int argc, char **argv)
     const int decodes = 20;
     QElapsedTimer decodeTimer;
     decodeTimer.start();
+    const qint64 decodeCpuStart = threadCpuNs();
     for (int i = 0; i < decodes; ++i) {
         const LossyArray<Wallpaper> decoded = decodeLossyArray<Wallpaper>(body);
         if (decoded.elements.size() != rows)
             return 1;
     }
     const double decodeNsPerRow = double(decodeTimer.nsecsElapsed()) / decodes / double(rows);
+    const double decodeCpuNsPerRow = double(threadCpuNs() - decodeCpuStart) / decodes / double(rows);
     // The share of the JSON parse alone.
     QElapsedTimer parseTimer;
     parseTimer.start();
     for (int i = 0; i < decodes; ++i) {
-        if (QJsonDocument::fromJson(body).isNull())
+        if (JsonRows(body).verdict() != JsonRows::Verdict::array)
             return 1;
     }
     const double parseNsPerRow = double(parseTimer.nsecsElapsed()) / decodes / double(rows);
@@ -188,8 +200,8 @@ int main(int argc, char **argv)
     }
 
     std::printf("\ncatalog reload, %lld published wallpapers, %d runs each (median)\n", static_cast<long long>(rows), runCount);
-    std::printf("  ours:        %8.1f ms per reload, decode %.2f us per wallpaper row (goal <= 3 us), of which JSON parse %.2f us\n",
-                median(reloads), decodeNsPerRow / 1000.0, parseNsPerRow / 1000.0);
+    std::printf("  ours:        %8.1f ms per reload, decode %.2f us per wallpaper row (goal <= 3 us; %.2f us of CPU time), of which simdjson parse %.2f us\n",
+                median(reloads), decodeNsPerRow / 1000.0, decodeCpuNsPerRow / 1000.0, parseNsPerRow / 1000.0);
     if (jsLine.isEmpty()) {
         std::printf("  supabase-js: not measured (npm or node failed)\n");
     } else {

@@ -17,6 +17,8 @@ packages=(
   libx11-dev libxcb1-dev libxrandr-dev libsystemd-dev
   fonts-dejavu-core fonts-material-design-icons-iconfont
   zlib1g-dev
+  # simdjson reads the catalog's large JSON bodies (10,000 rows) within the decoding budget
+  libsimdjson-dev
   psmisc dbus dbus-x11 xvfb xauth x11-utils xdotool trayer imagemagick curl sqlite3
   # the accessibility bus and its Python client, for the end-to-end tests and the screenshots
   at-spi2-core python3-pyatspi

@@ -1,7 +1,6 @@
 #include "AppSettings.h"
 
 #include "AppConfig.h"
-#include "JsonRecord.h"
 
 AppSettings AppSettings::fallback()
 {
@@ -28,9 +27,8 @@ qint64 AppSettings::monthlyCredits() const
     return yearlyMonthlyCredits.value_or(AppConfig::Subscription::yearlyMonthlyCredits);
 }
 
-std::optional<AppSettings> AppSettings::fromJson(const QJsonValue &json, QString *error)
+std::optional<AppSettings> AppSettings::fromJson(JsonRecordReader row, QString *error)
 {
-    JsonRecordReader row(json);
     AppSettings settings{
         .defaultWallpaperPriceCents = row.integer("default_wallpaper_price_cents"),
         .defaultPackPriceCents = row.integer("default_pack_price_cents"),

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "JsonRecord.h"
 #include "PurchaseKind.h"
 
 #include <QJsonObject>
-#include <QJsonValue>
 
 #include <optional>
 
@@ -23,7 +23,7 @@ struct AppSettings {
     qint64 yearlyCents() const;
     qint64 monthlyCredits() const;
 
-    static std::optional<AppSettings> fromJson(const QJsonValue &json, QString *error = nullptr);
+    static std::optional<AppSettings> fromJson(JsonRecordReader row, QString *error = nullptr);
     QJsonObject toJson() const;
 
     bool operator==(const AppSettings &) const = default;

@@ -1,10 +1,7 @@
 #include "CartItem.h"
 
-#include "JsonRecord.h"
-
-std::optional<CartItem> CartItem::fromJson(const QJsonValue &json, QString *error)
+std::optional<CartItem> CartItem::fromJson(JsonRecordReader line, QString *error)
 {
-    JsonRecordReader line(json);
     CartItem item{
         .kind = line.rawEnum<PurchaseKind>("kind"),
         .id = line.text("id"),

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "JsonRecord.h"
 #include "PurchaseKind.h"
 
 #include <QJsonObject>
-#include <QJsonValue>
 #include <QString>
 
 #include <optional>
@@ -19,7 +19,7 @@ struct CartItem {
     bool onSale = false;
     QString previewPath;
 
-    static std::optional<CartItem> fromJson(const QJsonValue &json, QString *error = nullptr);
+    static std::optional<CartItem> fromJson(JsonRecordReader line, QString *error = nullptr);
     QJsonObject toJson() const;
 
     bool operator==(const CartItem &) const = default;

@@ -8,13 +8,19 @@
 
 #include <optional>
 
-// Reads the fields of one JSON record. A required key that is missing, null or of the wrong
-// type, or an optional key of the wrong type, fails the record; the first such fault is kept
-// as its description.
+class JsonRow;
+
+// Reads the fields of one JSON record, from Qt's JSON values or from a row of a body parsed by
+// JsonRows. A required key that is missing, null or of the wrong type, or an optional key of the
+// wrong type, fails the record; the first such fault is kept as its description.
 class JsonRecordReader
 {
 public:
-    explicit JsonRecordReader(const QJsonValue &value);
+    // Implicit, so that a record's fromJson takes either form.
+    JsonRecordReader(const QJsonValue &value);
+    JsonRecordReader(const QJsonObject &object);
+    JsonRecordReader(QJsonValueConstRef value);
+    JsonRecordReader(const JsonRow &row);
 
     QString text(const char *key);
     std::optional<QString> optionalText(const char *key);
@@ -44,16 +50,28 @@ public:
         return std::nullopt;
     }
 
+    // A field as records see it, whichever parser read it; null counts as missing.
+    struct Field {
+        enum class Kind { missing, text, number, boolean, other };
+        Kind kind = Kind::missing;
+        QString text;
+        // A number's value when it is a whole one.
+        std::optional<qint64> whole;
+        bool flag = false;
+    };
+
 private:
     enum class Presence { required, optional };
 
-    // The value of a present, non-null key; nothing (and a fault when required) otherwise.
-    std::optional<QJsonValue> field(const char *key, Presence presence);
+    Field lookUp(const char *key) const;
+    // A present, non-null field; nothing (and a fault when required) otherwise.
+    std::optional<Field> field(const char *key, Presence presence);
     std::optional<QString> readText(const char *key, Presence presence);
     std::optional<qint64> readInteger(const char *key, Presence presence);
     void fail(const char *key, const QString &problem);
 
     QJsonObject m_object;
+    const JsonRow *m_row = nullptr;
     QString m_fault;
 };
 

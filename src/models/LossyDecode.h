@@ -1,5 +1,7 @@
 #pragma once
 
+#include "JsonRows.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,13 +25,17 @@ struct LossyArray {
         const QJsonArray array = json.toArray();
         LossyArray result;
         result.elements.reserve(array.size());
-        for (const QJsonValue &element : array) {
-            if (std::optional<T> decoded = T::fromJson(element))
-                result.elements.append(std::move(*decoded));
-            else
-                ++result.failures;
-        }
+        for (const QJsonValue &element : array)
+            result.take(T::fromJson(element));
         return result;
+    }
+
+    void take(std::optional<T> decoded)
+    {
+        if (decoded)
+            elements.append(std::move(*decoded));
+        else
+            ++failures;
     }
 
     bool operator==(const LossyArray &) const = default;
@@ -39,6 +45,21 @@ struct LossyArray {
 template <typename T>
 LossyArray<T> decodeLossyArray(const QByteArray &data)
 {
+    // simdjson reads large catalog bodies several times faster; what it cannot vouch for is left
+    // to QJsonDocument, whose reading is the reference.
+    JsonRows rows(data);
+    if (rows.verdict() == JsonRows::Verdict::notArray)
+        return {};
+    if (rows.verdict() == JsonRows::Verdict::array) {
+        LossyArray<T> result;
+        result.elements.reserve(rows.size());
+        JsonRow row;
+        while (rows.next(row))
+            result.take(T::fromJson(row));
+        if (rows.verdict() == JsonRows::Verdict::array)
+            return result;
+    }
+
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(data, &error);
     if (error.error != QJsonParseError::NoError || !document.isArray())

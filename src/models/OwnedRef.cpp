@@ -1,10 +1,7 @@
 #include "OwnedRef.h"
 
-#include "JsonRecord.h"
-
-std::optional<OwnedRef> OwnedRef::fromJson(const QJsonValue &json, QString *error)
+std::optional<OwnedRef> OwnedRef::fromJson(JsonRecordReader row, QString *error)
 {
-    JsonRecordReader row(json);
     OwnedRef ref{.kind = row.rawEnum<PurchaseKind>("kind"), .id = row.text("id")};
     return row.result(std::move(ref), error);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "JsonRecord.h"
 #include "PurchaseKind.h"
 
 #include <QJsonObject>
-#include <QJsonValue>
 #include <QString>
 
 #include <functional>
@@ -14,7 +14,7 @@ struct OwnedRef {
     PurchaseKind kind = PurchaseKind::wallpaper;
     QString id;
 
-    static std::optional<OwnedRef> fromJson(const QJsonValue &json, QString *error = nullptr);
+    static std::optional<OwnedRef> fromJson(JsonRecordReader row, QString *error = nullptr);
     QJsonObject toJson() const;
 
     bool operator==(const OwnedRef &) const = default;

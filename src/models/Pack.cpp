@@ -1,16 +1,13 @@
 #include "Pack.h"
 
-#include "JsonRecord.h"
-
 bool Pack::isSubscriberOnly(const QString &nowMonthKey) const
 {
     // Month keys are fixed-width, so text order is month order.
     return isMonthly && monthlyMonth && *monthlyMonth >= nowMonthKey;
 }
 
-std::optional<Pack> Pack::fromJson(const QJsonValue &json, QString *error)
+std::optional<Pack> Pack::fromJson(JsonRecordReader row, QString *error)
 {
-    JsonRecordReader row(json);
     Pack pack{
         .id = row.text("id"),
         .slug = row.text("slug"),

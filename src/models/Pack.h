@@ -1,7 +1,8 @@
 #pragma once
 
+#include "JsonRecord.h"
+
 #include <QJsonObject>
-#include <QJsonValue>
 #include <QString>
 
 #include <optional>
@@ -23,7 +24,7 @@ struct Pack {
     // The monthly pack of the month `nowMonthKey` or of a later month is for members only.
     bool isSubscriberOnly(const QString &nowMonthKey) const;
 
-    static std::optional<Pack> fromJson(const QJsonValue &json, QString *error = nullptr);
+    static std::optional<Pack> fromJson(JsonRecordReader row, QString *error = nullptr);
     QJsonObject toJson() const;
 
     bool operator==(const Pack &) const = default;

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "JsonRecord.h"
+
 #include <QJsonObject>
-#include <QJsonValue>
 #include <QString>
 
 #include <optional>
@@ -15,7 +16,7 @@ struct Subscription {
     // "active", "trialing" or "past_due", exactly.
     bool isActive() const;
 
-    static std::optional<Subscription> fromJson(const QJsonValue &json, QString *error = nullptr);
+    static std::optional<Subscription> fromJson(JsonRecordReader row, QString *error = nullptr);
     QJsonObject toJson() const;
 
     bool operator==(const Subscription &) const = default;

@@ -1,7 +1,5 @@
 #include "Wallpaper.h"
 
-#include "JsonRecord.h"
-
 QString Wallpaper::previewPath(Orientation orientation) const
 {
     return orientation == Orientation::landscape ? landscapePreviewPath : portraitPreviewPath;
@@ -12,9 +10,8 @@ QString Wallpaper::filePath(Orientation orientation) const
     return orientation == Orientation::landscape ? landscapeFilePath : portraitFilePath;
 }
 
-std::optional<Wallpaper> Wallpaper::fromJson(const QJsonValue &json, QString *error)
+std::optional<Wallpaper> Wallpaper::fromJson(JsonRecordReader row, QString *error)
 {
-    JsonRecordReader row(json);
     Wallpaper wallpaper{
         .id = row.text("id"),
         .slug = row.text("slug"),

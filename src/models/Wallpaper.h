@@ -1,9 +1,9 @@
 #pragma once
 
+#include "JsonRecord.h"
 #include "Orientation.h"
 
 #include <QJsonObject>
-#include <QJsonValue>
 #include <QString>
 
 #include <optional>
@@ -29,7 +29,7 @@ struct Wallpaper {
     QString previewPath(Orientation orientation) const;
     QString filePath(Orientation orientation) const;
 
-    static std::optional<Wallpaper> fromJson(const QJsonValue &json, QString *error = nullptr);
+    static std::optional<Wallpaper> fromJson(JsonRecordReader row, QString *error = nullptr);
     QJsonObject toJson() const;
 
     bool operator==(const Wallpaper &) const = default;

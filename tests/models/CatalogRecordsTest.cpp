@@ -48,6 +48,23 @@ QJsonObject with(QJsonObject object, const QString &key, const QJsonValue &value
     return object;
 }
 
+// A wallpaper row as the backend writes it; `fields` ends the row.
+QByteArray backendRow(const QByteArray &id, const QByteArray &fields = R"("price_cents":149)")
+{
+    return R"({"id":)" + id + R"(,"slug":"dune","title":"Dune","description":null,)"
+           R"("landscape_preview_path":"p/l.jpg","portrait_preview_path":"p/p.jpg",)"
+           R"("landscape_file_path":"f/l.jpg","portrait_file_path":"f/p.jpg","landscape_width":6016,)"
+           R"("is_published":true,"created_at":"2026-03-01T10:00:00Z",)" + fields + "}";
+}
+
+// How QJsonDocument reads a body into a LossyArray.
+template <typename T>
+LossyArray<T> qtReading(const QByteArray &data)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(data);
+    return document.isArray() ? *LossyArray<T>::fromJson(document.array()) : LossyArray<T>{};
+}
+
 template <typename T>
 void verifyRoundTrip(const T &record)
 {
@@ -185,6 +202,72 @@ private slots:
         const LossyArray<Wallpaper> decoded = decodeLossyArray<Wallpaper>(data);
         QVERIFY(decoded.elements.isEmpty());
         QCOMPARE(decoded.failures, 0);
+    }
+
+    // Bodies are read by simdjson when it can vouch for reading them as QJsonDocument does, and
+    // by QJsonDocument otherwise: either way the outcome is QJsonDocument's.
+    void lossyArrayReadsAsQtDoes_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("elements");
+        QTest::addColumn<int>("failures");
+
+        const QByteArray a = backendRow(R"("a")");
+        const QByteArray c = backendRow(R"("c")");
+        const auto rows = [&](const QByteArray &middle) { return "[" + a + "," + middle + "," + c + "]"; };
+        const auto ending = [&](const QByteArray &fields) { return rows(backendRow(R"("b")", fields)); };
+        QTest::newRow("good rows") << rows(backendRow(R"("b")")) << 3 << 0;
+        QTest::newRow("required key missing")
+            << rows(backendRow(R"("b")").replace(R"("slug":"dune",)", "")) << 2 << 1;
+        QTest::newRow("required key null") << rows(backendRow("null")) << 2 << 1;
+        QTest::newRow("text as number") << rows(backendRow("42")) << 2 << 1;
+        QTest::newRow("text as array") << rows(backendRow(R"(["b"])")) << 2 << 1;
+        QTest::newRow("optional null") << ending(R"("price_cents":null)") << 3 << 0;
+        QTest::newRow("number as text") << ending(R"("price_cents":"149")") << 2 << 1;
+        QTest::newRow("boolean as number") << rows(backendRow(R"("b")").replace("true", "1")) << 2 << 1;
+        QTest::newRow("whole real") << ending(R"("price_cents":149.0)") << 3 << 0;
+        QTest::newRow("exponent") << ending(R"("price_cents":1.49e2)") << 3 << 0;
+        QTest::newRow("negative zero real") << ending(R"("price_cents":-0.0)") << 3 << 0;
+        QTest::newRow("fraction") << ending(R"("price_cents":1.5)") << 2 << 1;
+        QTest::newRow("smallest integer") << ending(R"("price_cents":-9223372036854775808)") << 3 << 0;
+        QTest::newRow("beyond 64-bit signed") << ending(R"("price_cents":9223372036854775808)") << 2 << 1;
+        QTest::newRow("huge integer") << ending(R"("price_cents":123456789012345678901234567890)") << 2 << 1;
+        QTest::newRow("huge integer unused") << ending(R"("sold":123456789012345678901234567890)") << 3 << 0;
+        QTest::newRow("underflow unused") << ending(R"("extra":{"x":[1,2e-400]})") << 0 << 0;
+        QTest::newRow("nested unused") << ending(R"("extra":{"x":[1,{"y":null}],"z":0.5})") << 3 << 0;
+        QTest::newRow("unicode escapes") << rows(backendRow(R"("\u00e9\ud83d\ude00\u0000")")) << 3 << 0;
+        QTest::newRow("escaped key") << ending(R"("\u0069d":"d")") << 3 << 0;
+        QTest::newRow("lone surrogate") << rows(backendRow(R"("\ud800")")) << 3 << 0;
+        QTest::newRow("text opening with a byte order mark") << rows(backendRow("\"\xEF\xBB\xBF" "b\"")) << 3 << 0;
+        QTest::newRow("byte order mark after an escape") << rows(backendRow("\"\\u00e9\xEF\xBB\xBF" "b\"")) << 3 << 0;
+        QTest::newRow("escaped byte order mark") << rows(backendRow(R"("\ufeffb")")) << 3 << 0;
+        QTest::newRow("key opening with a byte order mark") << ending("\"\xEF\xBB\xBF" "id\":\"d\"") << 3 << 0;
+        QTest::newRow("raw control character") << rows(backendRow("\"b\tb\"")) << 3 << 0;
+        QTest::newRow("duplicate key") << ending(R"("id":"d")") << 3 << 0;
+        QTest::newRow("duplicate key mistyped") << ending(R"("id":4)") << 2 << 1;
+        QTest::newRow("element not an object") << rows("[]") << 2 << 1;
+        QTest::newRow("element null") << rows("null") << 2 << 1;
+        QTest::newRow("trailing garbage") << rows(backendRow(R"("b")")) + " x" << 0 << 0;
+        QTest::newRow("trailing whitespace") << rows(backendRow(R"("b")")) + " \r\n\t" << 3 << 0;
+        QTest::newRow("byte order mark") << "\xEF\xBB\xBF" + rows(backendRow(R"("b")")) << 3 << 0;
+        QTest::newRow("invalid UTF-8") << rows(backendRow("\"\xff\"")) << 0 << 0;
+        QTest::newRow("object body") << "{\"rows\":[" + a + "]}" << 0 << 0;
+        QTest::newRow("number body") << QByteArray("3") << 0 << 0;
+        QTest::newRow("empty array") << QByteArray("[]") << 0 << 0;
+    }
+
+    void lossyArrayReadsAsQtDoes()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(int, elements);
+        QFETCH(int, failures);
+
+        const LossyArray<Wallpaper> decoded = decodeLossyArray<Wallpaper>(data);
+        QCOMPARE(decoded.elements.size(), elements);
+        QCOMPARE(decoded.failures, failures);
+        QVERIFY(decoded == qtReading<Wallpaper>(data));
+        QVERIFY(decodeLossyArray<Pack>(data) == qtReading<Pack>(data));
+        QVERIFY(decodeLossyArray<OwnedRef>(data) == qtReading<OwnedRef>(data));
     }
 
     void subscriberOnly_data()

@@ -1,10 +1,7 @@
 #include "PackWallpaper.h"
 
-#include "JsonRecord.h"
-
-std::optional<PackWallpaper> PackWallpaper::fromJson(const QJsonValue &json, QString *error)
+std::optional<PackWallpaper> PackWallpaper::fromJson(JsonRecordReader row, QString *error)
 {
-    JsonRecordReader row(json);
     PackWallpaper member{
         .packId = row.text("pack_id"),
         .wallpaperId = row.text("wallpaper_id"),

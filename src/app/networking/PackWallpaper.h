@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QJsonValue>
+#include "JsonRecord.h"
+
 #include <QString>
 
 #include <optional>
@@ -11,7 +12,7 @@ struct PackWallpaper {
     QString wallpaperId;
     qint64 position = 0;
 
-    static std::optional<PackWallpaper> fromJson(const QJsonValue &json, QString *error = nullptr);
+    static std::optional<PackWallpaper> fromJson(JsonRecordReader row, QString *error = nullptr);
 
     bool operator==(const PackWallpaper &) const = default;
 };

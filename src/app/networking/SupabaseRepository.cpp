@@ -12,9 +12,8 @@ struct EntitlementRow {
     QString userId;
     QString wallpaperId;
 
-    static std::optional<EntitlementRow> fromJson(const QJsonValue &json, QString *error = nullptr)
+    static std::optional<EntitlementRow> fromJson(JsonRecordReader row, QString *error = nullptr)
     {
-        JsonRecordReader row(json);
         EntitlementRow entitlement{.userId = row.text("user_id"), .wallpaperId = row.text("wallpaper_id")};
         return row.result(std::move(entitlement), error);
     }
