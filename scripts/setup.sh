@@ -17,6 +17,7 @@ packages=(
   fonts-dejavu-core fonts-material-design-icons-iconfont
   zlib1g-dev
   psmisc dbus dbus-x11 xvfb xauth x11-utils xdotool trayer imagemagick curl sqlite3
+  xdg-utils desktop-file-utils
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include "Log.h"
 #include "MenuBarExtra.h"
 #include "NotificationCenter.h"
+#include "SingleInstance.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -56,6 +57,26 @@ QStringList loadEveryView(QQmlApplicationEngine &engine)
     return failures;
 }
 
+// The links a launcher passed (the desktop entry's %u): arguments that carry a scheme.
+QList<QUrl> linksInArguments(const QStringList &arguments)
+{
+    QList<QUrl> links;
+    for (const QString &argument : arguments.mid(1)) {
+        if (argument.startsWith(u'-'))
+            continue;
+        const QUrl url(argument, QUrl::StrictMode);
+        if (url.isValid() && !url.scheme().isEmpty())
+            links << url;
+    }
+    return links;
+}
+
+void handleLinks(const QList<QUrl> &links)
+{
+    for (const QUrl &link : links)
+        qCInfo(Log::app, "deep link: %s", qUtf8Printable(link.host().isEmpty() ? QStringLiteral("?") : link.host()));
+}
+
 }
 
 int ZarnovaApp::run(int argc, char *argv[])
@@ -66,6 +87,24 @@ int ZarnovaApp::run(int argc, char *argv[])
     QApplication app(argc, argv);
     Log::installMessageHandler();
     const bool selfTest = app.arguments().contains(QStringLiteral("--self-test"));
+
+    // Claimed before anything slow, so a second start during this one's start-up hands over.
+    SingleInstance instance(QDBusConnection::sessionBus(), QApplication::desktopFileName());
+    const QList<QUrl> launchLinks = linksInArguments(app.arguments());
+    if (!selfTest) {
+        switch (instance.claim()) {
+        case SingleInstance::Role::secondary:
+            if (instance.handOver(launchLinks))
+                return 0;
+            qCCritical(Log::app, "another instance is running but did not answer");
+            return 1;
+        case SingleInstance::Role::noBus:
+            qCWarning(Log::app, "no session bus: cannot keep to one instance");
+            break;
+        case SingleInstance::Role::primary:
+            break;
+        }
+    }
 
     NotificationCenter notifications;
     const std::unique_ptr<AppEnvironment> env = AppEnvironment::live();
@@ -105,7 +144,14 @@ int ZarnovaApp::run(int argc, char *argv[])
         menuBarExtra = std::make_unique<MenuBarExtra>(commands);
     app.setQuitOnLastWindowClosed(!menuBarExtra);
 
+    QObject::connect(&instance, &SingleInstance::activateRequested, &commands, &AppCommands::openMainWindow);
+    QObject::connect(&instance, &SingleInstance::openRequested, &commands, [&commands](const QList<QUrl> &links) {
+        handleLinks(links);
+        commands.openMainWindow();
+    });
+
     delegate.applicationDidFinishLaunching();
     commands.openMainWindow();
+    handleLinks(launchLinks);
     return app.exec();
 }
