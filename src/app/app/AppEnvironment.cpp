@@ -1,6 +1,7 @@
 #include "AppEnvironment.h"
 
 #include "CartService.h"
+#include "CheckoutNavigationPolicy.h"
 
 #include <QQmlEngine>
 
@@ -21,4 +22,6 @@ void AppEnvironment::inject()
 {
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "AppEnvironment", this);
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "CartService", m_cart.get());
+    qmlRegisterSingletonType<CheckoutNavigationPolicy>("Zarnova.Services", 1, 0, "CheckoutNavigationPolicy",
+                                                       [](QQmlEngine *, QJSEngine *) { return new CheckoutNavigationPolicy; });
 }

@@ -14,6 +14,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickWindow>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
@@ -34,21 +35,26 @@ QQuickWindow *loadScene(QQmlApplicationEngine &engine, const QString &file)
     return qobject_cast<QQuickWindow *>(engine.rootObjects().constLast());
 }
 
-// Compiles every view file and creates each one that can stand alone (singletons cannot).
+// Compiles every view file and creates each one that can stand alone. Singletons are compiled
+// through the views that use them; web views are compiled but not created, which would start
+// the browser engine (their own tests run it).
 QStringList loadEveryView(QQmlApplicationEngine &engine)
 {
     QStringList failures;
     QDirIterator it(viewsRoot, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
+        QFile source(path);
+        source.open(QIODevice::ReadOnly);
+        const QByteArray text = source.readAll();
+        if (text.contains("pragma Singleton"))
+            continue;
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc") + path));
         if (component.isError()) {
             failures << component.errorString();
             continue;
         }
-        QFile source(path);
-        source.open(QIODevice::ReadOnly);
-        if (source.readAll().contains("pragma Singleton"))
+        if (text.contains("import QtWebEngine"))
             continue;
         std::unique_ptr<QObject> object(component.create());
         if (!object)
@@ -84,6 +90,9 @@ int ZarnovaApp::run(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Zarnova"));
     QApplication::setApplicationName(QStringLiteral("Zarnova"));
     QApplication::setDesktopFileName(QStringLiteral("com.quenby.zarnova"));
+    // Before the application object, as the engine requires; starts no helper process. The
+    // engine itself starts with the first checkout sheet.
+    QtWebEngineQuick::initialize();
     QApplication app(argc, argv);
     Log::installMessageHandler();
     const bool selfTest = app.arguments().contains(QStringLiteral("--self-test"));
@@ -114,6 +123,8 @@ int ZarnovaApp::run(int argc, char *argv[])
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "AppCommands", &commands);
 
     QQmlApplicationEngine engine;
+    // Views in subfolders reach the module ("import Zarnova") through its qmldir at qrc:/Zarnova.
+    engine.addImportPath(QStringLiteral("qrc:/"));
     QStringList qmlProblems;
     QObject::connect(&engine, &QQmlEngine::warnings, [&qmlProblems](const QList<QQmlError> &warnings) {
         for (const QQmlError &warning : warnings)

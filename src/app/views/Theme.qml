@@ -26,7 +26,9 @@ QtObject {
         "cart": "\ue8cc",
         "gearshape": "\ue8b8",
         "menubar.dock.rectangle": "\ue30c",
-        "photo": "\ue1bc"
+        "photo": "\ue1bc",
+        "lock.fill": "\ue897",
+        "wifi.exclamationmark": "\ue648"
     })
 
     function symbol(name) {
