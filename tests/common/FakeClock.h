@@ -23,7 +23,10 @@ public:
 
     QCoro::Task<> sleep(std::chrono::milliseconds delay) override
     {
-        co_await Sleep{this, m_now.addMSecs(delay.count())};
+        // A named awaiter: GCC 12 destroys a temporary one in a co_await twice at -O2 and above,
+        // releasing the deadline's shared data under the sleeper that still holds it.
+        Sleep sleep{this, m_now.addMSecs(delay.count())};
+        co_await sleep;
     }
 
     void advance(std::chrono::milliseconds step)

@@ -63,12 +63,12 @@ void SingleInstanceTest::secondStartWithLinksHandsThemOver()
 
     SingleInstance second(connect(QStringLiteral("second")), applicationId);
     QCOMPARE(second.claim(), SingleInstance::Role::secondary);
-    const QList<QUrl> links{QUrl(QStringLiteral("zarnova://checkout/success")),
-                            QUrl(QStringLiteral("zarnova://auth#access_token=a%20b&type=magiclink"))};
+    const QStringList links{QStringLiteral("zarnova://checkout/success"),
+                            QStringLiteral("Zarnova://auth#access_token=a%20b&type=magiclink")};
     QVERIFY(second.handOver(links));
 
     QCOMPARE(opened.size(), 1);
-    QCOMPARE(opened.at(0).at(0).value<QList<QUrl>>(), links);
+    QCOMPARE(opened.at(0).at(0).toStringList(), links);
     QCOMPARE(activated.size(), 0);
 }
 

@@ -7,6 +7,10 @@
 class AuthClient;
 class AuthService;
 class CartService;
+class CheckoutService;
+class DeepLinkHandler;
+class NotificationCenter;
+class PurchaseCompletion;
 class QNetworkAccessManager;
 class SessionStorage;
 class WebAPIClient;
@@ -18,8 +22,9 @@ class AppEnvironment : public QObject
 public:
     ~AppEnvironment() override;
 
-    // Builds the whole service graph for this process.
-    static std::unique_ptr<AppEnvironment> live();
+    // Builds the whole service graph for this process; services post in-process notifications
+    // on `notifications`.
+    static std::unique_ptr<AppEnvironment> live(NotificationCenter &notifications);
 
     // Publishes this environment and every service to QML, module "Zarnova.Services":
     // the one registration point through which every scene reaches them.
@@ -30,6 +35,9 @@ public:
     AuthService &auth() const { return *m_auth; }
     WebAPIClient &webAPI() const { return *m_webAPI; }
     CartService &cart() const { return *m_cart; }
+    CheckoutService &checkout() const { return *m_checkout; }
+    DeepLinkHandler &deepLinks() const { return *m_deepLinks; }
+    PurchaseCompletion &purchaseCompletion() const { return *m_purchaseCompletion; }
 
 private:
     AppEnvironment();
@@ -41,4 +49,7 @@ private:
     std::unique_ptr<AuthService> m_auth;
     std::unique_ptr<WebAPIClient> m_webAPI;
     std::unique_ptr<CartService> m_cart;
+    std::unique_ptr<CheckoutService> m_checkout;
+    std::unique_ptr<DeepLinkHandler> m_deepLinks;
+    std::unique_ptr<PurchaseCompletion> m_purchaseCompletion;
 };

@@ -3,6 +3,7 @@
 #include "AppCommands.h"
 #include "AppDelegate.h"
 #include "AppEnvironment.h"
+#include "DeepLinkHandler.h"
 #include "Log.h"
 #include "MenuBarExtra.h"
 #include "NotificationCenter.h"
@@ -63,24 +64,15 @@ QStringList loadEveryView(QQmlApplicationEngine &engine)
     return failures;
 }
 
-// The links a launcher passed (the desktop entry's %u): arguments that carry a scheme.
-QList<QUrl> linksInArguments(const QStringList &arguments)
+// The links a launcher passed (the desktop entry's %u): every argument that is no option.
+QStringList linksInArguments(const QStringList &arguments)
 {
-    QList<QUrl> links;
+    QStringList links;
     for (const QString &argument : arguments.mid(1)) {
-        if (argument.startsWith(u'-'))
-            continue;
-        const QUrl url(argument, QUrl::StrictMode);
-        if (url.isValid() && !url.scheme().isEmpty())
-            links << url;
+        if (!argument.startsWith(u'-'))
+            links << argument;
     }
     return links;
-}
-
-void handleLinks(const QList<QUrl> &links)
-{
-    for (const QUrl &link : links)
-        qCInfo(Log::app, "deep link: %s", qUtf8Printable(link.host().isEmpty() ? QStringLiteral("?") : link.host()));
 }
 
 }
@@ -99,7 +91,7 @@ int ZarnovaApp::run(int argc, char *argv[])
 
     // Claimed before anything slow, so a second start during this one's start-up hands over.
     SingleInstance instance(QDBusConnection::sessionBus(), QApplication::desktopFileName());
-    const QList<QUrl> launchLinks = linksInArguments(app.arguments());
+    const QStringList launchLinks = linksInArguments(app.arguments());
     if (!selfTest) {
         switch (instance.claim()) {
         case SingleInstance::Role::secondary:
@@ -116,7 +108,7 @@ int ZarnovaApp::run(int argc, char *argv[])
     }
 
     NotificationCenter notifications;
-    const std::unique_ptr<AppEnvironment> env = AppEnvironment::live();
+    const std::unique_ptr<AppEnvironment> env = AppEnvironment::live(notifications);
     AppDelegate delegate(notifications, QDBusConnection::sessionBus(), QDBusConnection::systemBus());
     AppCommands commands;
     env->inject();
@@ -156,7 +148,12 @@ int ZarnovaApp::run(int argc, char *argv[])
     app.setQuitOnLastWindowClosed(!menuBarExtra);
 
     QObject::connect(&instance, &SingleInstance::activateRequested, &commands, &AppCommands::openMainWindow);
-    QObject::connect(&instance, &SingleInstance::openRequested, &commands, [&commands](const QList<QUrl> &links) {
+    DeepLinkHandler &deepLinks = env->deepLinks();
+    const auto handleLinks = [&deepLinks](const QStringList &links) {
+        for (const QString &link : links)
+            deepLinks.handle(link);
+    };
+    QObject::connect(&instance, &SingleInstance::openRequested, &commands, [&commands, handleLinks](const QStringList &links) {
         handleLinks(links);
         commands.openMainWindow();
     });

@@ -2,7 +2,6 @@
 
 #include "SingleInstance.h"
 
-#include <QUrl>
 
 ApplicationAdaptor::ApplicationAdaptor(SingleInstance &instance)
     : QDBusAbstractAdaptor(&instance)
@@ -17,10 +16,7 @@ void ApplicationAdaptor::Activate(const QVariantMap &)
 
 void ApplicationAdaptor::Open(const QStringList &uris, const QVariantMap &)
 {
-    QList<QUrl> urls;
-    for (const QString &uri : uris)
-        urls << QUrl(uri);
-    emit m_instance.openRequested(urls);
+    emit m_instance.openRequested(uris);
 }
 
 void ApplicationAdaptor::ActivateAction(const QString &, const QVariantList &, const QVariantMap &)

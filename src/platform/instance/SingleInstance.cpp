@@ -47,7 +47,7 @@ SingleInstance::Role SingleInstance::claim()
     return Role::secondary;
 }
 
-bool SingleInstance::handOver(const QList<QUrl> &urls)
+bool SingleInstance::handOver(const QStringList &links)
 {
     QVariantMap platformData;
     if (const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID"); !startupId.isEmpty())
@@ -56,17 +56,14 @@ bool SingleInstance::handOver(const QList<QUrl> &urls)
         platformData.insert(QStringLiteral("activation-token"), QString::fromUtf8(token));
 
     QDBusMessage message;
-    if (urls.isEmpty()) {
+    if (links.isEmpty()) {
         message = QDBusMessage::createMethodCall(m_applicationId, objectPath(), applicationInterface,
                                                  QStringLiteral("Activate"));
         message << platformData;
     } else {
-        QStringList uris;
-        for (const QUrl &url : urls)
-            uris << url.toString(QUrl::FullyEncoded);
         message = QDBusMessage::createMethodCall(m_applicationId, objectPath(), applicationInterface,
                                                  QStringLiteral("Open"));
-        message << uris << platformData;
+        message << links << platformData;
     }
     // BlockWithGui keeps this thread's events flowing, so a primary in the same process (a test) answers.
     const QDBusMessage reply = m_bus.call(message, QDBus::BlockWithGui, handOverTimeoutMs);

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QDBusConnection>
-#include <QList>
 #include <QObject>
-#include <QUrl>
+#include <QStringList>
 
 // Keeps one running instance per session through a well-known session-bus name. The bus daemon
 // decides ownership atomically, so two starts racing each other cannot both win, and the name
@@ -30,13 +29,14 @@ public:
 
     // As the secondary: passes the links (or, with none, a request to come forward) to the
     // running instance. False when it did not answer.
-    bool handOver(const QList<QUrl> &urls);
+    bool handOver(const QStringList &links);
 
     QString objectPath() const;
 
 signals:
     void activateRequested();
-    void openRequested(const QList<QUrl> &urls);
+    // The links as the other start received them, unparsed.
+    void openRequested(const QStringList &links);
 
 private:
     QDBusConnection m_bus;
