@@ -6,6 +6,8 @@
 #include "NotificationCenter.h"
 #include "StoreFixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QQmlApplicationEngine>
@@ -50,6 +52,21 @@ private:
 
 static StoreFixture *store = nullptr;
 
+static int childProcesses()
+{
+    int children = 0;
+    const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        if (line.mid(line.lastIndexOf(')') + 2).split(' ').value(1) == self)
+            ++children;
+    }
+    return children;
+}
+
 void MainWindowCheckoutTest::initTestCase()
 {
     m_store = store;
@@ -62,6 +79,9 @@ void MainWindowCheckoutTest::initTestCase()
     QCOMPARE(m_engine->rootObjects().size(), 1);
     m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
     m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    // No checkout yet, so no browser engine: this process has started no helper.
+    QCOMPARE(childProcesses(), 0);
 
     // Signed in, so a confirmed purchase's claim reaches the store.
     QCoro::waitFor(m_env->auth().sendOTP(QStringLiteral("window@example.com")));
@@ -117,6 +137,7 @@ void MainWindowCheckoutTest::payingClosesTheSheetAndClaimsOnce()
     m_env->checkout().setPending(CheckoutRequest::make(guestCheckoutPage(), CheckoutRequest::Kind::purchase));
     QTRY_VERIFY_WITH_TIMEOUT(sheet(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!sheet()->property("isLoading").toBool(), 30000);
+    QVERIFY(childProcesses() > 0);
     QVERIFY(QMetaObject::invokeMethod(webView(), "runJavaScript",
                                       Q_ARG(QString, QStringLiteral("document.getElementById('pay').click()"))));
     QTRY_VERIFY_WITH_TIMEOUT(!sheet(), 30000);
