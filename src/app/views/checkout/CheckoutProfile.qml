@@ -1,5 +1,4 @@
 pragma Singleton
-import QtQuick
 import QtWebEngine
 
 // The one browser profile of every checkout sheet, kept on disk so the store's site keeps its
