@@ -23,10 +23,9 @@ public:
 
     QCoro::Task<> sleep(std::chrono::milliseconds delay) override
     {
-        // A named awaiter: GCC 12 destroys a temporary one in a co_await twice at -O2 and above,
-        // releasing the deadline's shared data under the sleeper that still holds it.
-        Sleep sleep{this, m_now.addMSecs(delay.count())};
-        co_await sleep;
+        // Named, not a temporary: GCC 12 destroys temporaries of a co_await expression twice.
+        Sleep sleeping{this, m_now.addMSecs(delay.count())};
+        co_await sleeping;
     }
 
     void advance(std::chrono::milliseconds step)

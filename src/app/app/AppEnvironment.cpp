@@ -10,7 +10,13 @@
 #include "DeepLinkHandler.h"
 #include "PurchaseCompletion.h"
 #include "Log.h"
+#include "PostgrestClient.h"
+#include "PreviewImageCache.h"
+#include "PreviewImageProvider.h"
+#include "PreviewURLProvider.h"
 #include "SecretServiceSessionStorage.h"
+#include "StoreService.h"
+#include "SupabaseRepository.h"
 #include "WebAPIClient.h"
 
 #include <QNetworkAccessManager>
@@ -34,10 +40,20 @@ std::unique_ptr<AppEnvironment> AppEnvironment::live(NotificationCenter &notific
     qCInfo(Log::auth, "session storage: %s", qUtf8Printable(env->m_sessionStorage->description()));
     env->m_authClient = std::make_unique<AuthClient>(endpoint, *env->m_network, *env->m_sessionStorage, clock);
     env->m_authClient->startAutoRefresh();
+    // Its data half sends the auth half's session.
+    env->m_postgrest = std::make_unique<PostgrestClient>(*env->m_authClient, endpoint, *env->m_network);
     // 2. The auth service, which starts observing the client's auth state.
     env->m_auth = std::make_unique<AuthService>(*env->m_authClient, *env->m_network, clock);
     // 3–4. The store web API client with its own time-outs.
     env->m_webAPI = std::make_unique<WebAPIClient>(*env->m_auth, *env->m_network, WebAPIClient::defaultTimeouts, clock);
+    // 5. The catalog queries.
+    env->m_repository = std::make_unique<SupabaseRepository>(*env->m_postgrest);
+    // 6. Preview URL signing through the web API.
+    WebAPIClient &web = *env->m_webAPI;
+    env->m_previews = std::make_unique<PreviewURLProvider>(
+        [&web](QStringList paths) { return web.previewURLs(std::move(paths)); }, clock);
+    // 7. The catalog, empty until the main window asks for it.
+    env->m_store = std::make_unique<StoreService>(*env->m_repository, *env->m_previews, clock);
 
     env->m_cart = std::make_unique<CartService>();
     // 11. Checkout, with the web API client.
@@ -55,10 +71,23 @@ void AppEnvironment::inject()
 {
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "AppEnvironment", this);
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "AuthService", m_auth.get());
+    qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "StoreService", m_store.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "CartService", m_cart.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "CheckoutService", m_checkout.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "DeepLinkHandler", m_deepLinks.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "PurchaseCompletion", m_purchaseCompletion.get());
     qmlRegisterSingletonType<CheckoutNavigationPolicy>("Zarnova.Services", 1, 0, "CheckoutNavigationPolicy",
                                                        [](QQmlEngine *, QJSEngine *) { return new CheckoutNavigationPolicy; });
+    qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "PreviewURLProvider", m_previews.get());
+}
+
+void AppEnvironment::addImageProviders(QQmlEngine &engine)
+{
+    engine.addImageProvider(QLatin1String(PreviewImageProvider::providerId),
+                            new PreviewImageProvider(*m_previews, PreviewImageCache::shared()));
+}
+
+void AppEnvironment::mainWindowShown()
+{
+    m_store->requestLoadIfNeeded();
 }

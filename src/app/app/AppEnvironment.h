@@ -11,8 +11,13 @@ class CheckoutService;
 class DeepLinkHandler;
 class NotificationCenter;
 class PurchaseCompletion;
+class PostgrestClient;
+class PreviewURLProvider;
 class QNetworkAccessManager;
+class QQmlEngine;
 class SessionStorage;
+class StoreService;
+class SupabaseRepository;
 class WebAPIClient;
 
 // The one instance of every service, built once in dependency order and shared by every scene.
@@ -29,11 +34,17 @@ public:
     // Publishes this environment and every service to QML, module "Zarnova.Services":
     // the one registration point through which every scene reaches them.
     void inject();
+    // Lets views show catalog previews as "image://preview/<storage path>".
+    void addImageProviders(QQmlEngine &engine);
+    // The main window was shown: the catalog loads unless it already has.
+    void mainWindowShown();
 
     QNetworkAccessManager &network() const { return *m_network; }
     AuthClient &authClient() const { return *m_authClient; }
     AuthService &auth() const { return *m_auth; }
     WebAPIClient &webAPI() const { return *m_webAPI; }
+    StoreService &store() const { return *m_store; }
+    PreviewURLProvider &previews() const { return *m_previews; }
     CartService &cart() const { return *m_cart; }
     CheckoutService &checkout() const { return *m_checkout; }
     DeepLinkHandler &deepLinks() const { return *m_deepLinks; }
@@ -46,8 +57,12 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<SessionStorage> m_sessionStorage;
     std::unique_ptr<AuthClient> m_authClient;
+    std::unique_ptr<PostgrestClient> m_postgrest;
     std::unique_ptr<AuthService> m_auth;
     std::unique_ptr<WebAPIClient> m_webAPI;
+    std::unique_ptr<SupabaseRepository> m_repository;
+    std::unique_ptr<PreviewURLProvider> m_previews;
+    std::unique_ptr<StoreService> m_store;
     std::unique_ptr<CartService> m_cart;
     std::unique_ptr<CheckoutService> m_checkout;
     std::unique_ptr<DeepLinkHandler> m_deepLinks;

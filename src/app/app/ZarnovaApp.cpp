@@ -117,6 +117,7 @@ int ZarnovaApp::run(int argc, char *argv[])
     QQmlApplicationEngine engine;
     // Views in subfolders reach the module ("import Zarnova") through its qmldir at qrc:/Zarnova.
     engine.addImportPath(QStringLiteral("qrc:/"));
+    env->addImageProviders(engine);
     QStringList qmlProblems;
     QObject::connect(&engine, &QQmlEngine::warnings, [&qmlProblems](const QList<QQmlError> &warnings) {
         for (const QQmlError &warning : warnings)
@@ -131,6 +132,10 @@ int ZarnovaApp::run(int argc, char *argv[])
         return 1;
     }
     commands.setScenes(mainWindow, settingsWindow, panel);
+    QObject::connect(mainWindow, &QWindow::visibleChanged, env.get(), [&env](bool visible) {
+        if (visible)
+            env->mainWindowShown();
+    });
 
     if (selfTest) {
         qmlProblems << loadEveryView(engine);

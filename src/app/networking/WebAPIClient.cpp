@@ -10,6 +10,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -68,6 +69,7 @@ QCoro::Task<QByteArray> WebAPIClient::post(QString path, QJsonObject json, SignI
         throw APIError(401, APIError::notSignedIn);
     m_auth.attachAuth(request);
 
+    QPointer self(this);
     Clock &clock = m_clock;
     std::optional<TransportError> failure;
     try {
@@ -79,7 +81,9 @@ QCoro::Task<QByteArray> WebAPIClient::post(QString path, QJsonObject json, SignI
     }
     qCInfo(Log::net, "retrying %s after %ld", qUtf8Printable(path), long(failure->code()));
     co_await clock.sleep(retryDelay);
-    co_return co_await send(request, body, path);
+    if (!self)
+        throw TransportError(QNetworkReply::OperationCanceledError, QStringLiteral("The request was cancelled."));
+    co_return co_await self->send(request, body, path);
 }
 
 QCoro::Task<QByteArray> WebAPIClient::send(QNetworkRequest request, QByteArray body, QString path)

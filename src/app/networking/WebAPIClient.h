@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CartItem.h"
+#include "Clock.h"
 #include "HttpExchange.h"
 #include "SubscriptionPlan.h"
 
@@ -16,7 +17,6 @@
 #include <optional>
 
 class AuthService;
-class Clock;
 class TransportError;
 
 // Our client of the web site's small JSON API: checkout, membership and billing-portal pages,
@@ -32,8 +32,9 @@ public:
     static constexpr std::chrono::seconds requestTimeout{60};
     static constexpr std::chrono::milliseconds retryDelay{500};
 
-    WebAPIClient(AuthService &auth, QNetworkAccessManager &network, HttpTimeouts timeouts, Clock &clock,
-                 QObject *parent = nullptr);
+    // `clock` times the wait before a retry.
+    WebAPIClient(AuthService &auth, QNetworkAccessManager &network, HttpTimeouts timeouts = defaultTimeouts,
+                 Clock &clock = SystemClock::shared(), QObject *parent = nullptr);
 
     // A checkout page for `items`; without an e-mail the user must be signed in.
     QCoro::Task<QUrl> checkout(QList<CartItem> items, std::optional<QString> email);

@@ -3,6 +3,6 @@
 #include <QMetaType>
 
 // What happened to the auth state; the session that holds afterwards travels beside it.
-enum class AuthChangeEvent { initialSession, signedIn, signedOut, tokenRefreshed, userUpdated };
+enum class AuthChangeEvent { signedIn, signedOut, tokenRefreshed };
 
 Q_DECLARE_METATYPE(AuthChangeEvent)

@@ -24,7 +24,7 @@ class SessionStorage;
 // the verifier kept when the e-mail was asked for.
 enum class AuthFlow { implicit, pkce };
 // Which kind of one-time code is verified: "email" covers sign-in codes, "signup" a first one.
-enum class EmailOTPType { email, signup, magiclink };
+enum class EmailOTPType { email, signup };
 // Which sessions a sign-out ends on the server.
 enum class SignOutScope { global, local, others };
 
