@@ -6,6 +6,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
 "$root/scripts/build.sh" "$build"
+# xdg-open zarnova://… (the sign-in e-mail, the store's "Back to Zarnova") reaches this build.
+"$root/scripts/register-links.sh" "$build/src/app/zarnova"
 export QTWEBENGINE_DISABLE_SANDBOX=1
 ZN_LOCALSTORE=$build/localstore/zn-localstore \
     "$root/localstore/with-store.sh" -- "$build/src/app/zarnova" "$@"

@@ -4,7 +4,11 @@
 #include "AuthClient.h"
 #include "AuthService.h"
 #include "CartService.h"
+#include "CheckoutNavigationPolicy.h"
+#include "CheckoutService.h"
 #include "Clock.h"
+#include "DeepLinkHandler.h"
+#include "PurchaseCompletion.h"
 #include "Log.h"
 #include "PostgrestClient.h"
 #include "PreviewImageCache.h"
@@ -22,7 +26,7 @@ AppEnvironment::AppEnvironment() = default;
 
 AppEnvironment::~AppEnvironment() = default;
 
-std::unique_ptr<AppEnvironment> AppEnvironment::live()
+std::unique_ptr<AppEnvironment> AppEnvironment::live(NotificationCenter &notifications)
 {
     std::unique_ptr<AppEnvironment> env(new AppEnvironment());
     Clock &clock = SystemClock::shared();
@@ -52,6 +56,14 @@ std::unique_ptr<AppEnvironment> AppEnvironment::live()
     env->m_store = std::make_unique<StoreService>(*env->m_repository, *env->m_previews, clock);
 
     env->m_cart = std::make_unique<CartService>();
+    // 11. Checkout, with the web API client.
+    env->m_checkout = std::make_unique<CheckoutService>(*env->m_webAPI, notifications);
+    // Until the library service joins the graph its sync is a no-op; a refresh request still
+    // goes out through `notifications`.
+    const auto syncLibrary = []() -> QCoro::Task<> { co_return; };
+    // 13. Deep links, and what the main window runs after a confirmed purchase.
+    env->m_deepLinks = std::make_unique<DeepLinkHandler>(*env->m_auth, *env->m_checkout, syncLibrary, notifications);
+    env->m_purchaseCompletion = std::make_unique<PurchaseCompletion>(*env->m_auth, syncLibrary, clock);
     return env;
 }
 
@@ -61,6 +73,11 @@ void AppEnvironment::inject()
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "AuthService", m_auth.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "StoreService", m_store.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "CartService", m_cart.get());
+    qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "CheckoutService", m_checkout.get());
+    qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "DeepLinkHandler", m_deepLinks.get());
+    qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "PurchaseCompletion", m_purchaseCompletion.get());
+    qmlRegisterSingletonType<CheckoutNavigationPolicy>("Zarnova.Services", 1, 0, "CheckoutNavigationPolicy",
+                                                       [](QQmlEngine *, QJSEngine *) { return new CheckoutNavigationPolicy; });
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "PreviewURLProvider", m_previews.get());
 }
 

@@ -7,6 +7,10 @@
 class AuthClient;
 class AuthService;
 class CartService;
+class CheckoutService;
+class DeepLinkHandler;
+class NotificationCenter;
+class PurchaseCompletion;
 class PostgrestClient;
 class PreviewURLProvider;
 class QNetworkAccessManager;
@@ -23,8 +27,9 @@ class AppEnvironment : public QObject
 public:
     ~AppEnvironment() override;
 
-    // Builds the whole service graph for this process.
-    static std::unique_ptr<AppEnvironment> live();
+    // Builds the whole service graph for this process; services post in-process notifications
+    // on `notifications`.
+    static std::unique_ptr<AppEnvironment> live(NotificationCenter &notifications);
 
     // Publishes this environment and every service to QML, module "Zarnova.Services":
     // the one registration point through which every scene reaches them.
@@ -41,6 +46,9 @@ public:
     StoreService &store() const { return *m_store; }
     PreviewURLProvider &previews() const { return *m_previews; }
     CartService &cart() const { return *m_cart; }
+    CheckoutService &checkout() const { return *m_checkout; }
+    DeepLinkHandler &deepLinks() const { return *m_deepLinks; }
+    PurchaseCompletion &purchaseCompletion() const { return *m_purchaseCompletion; }
 
 private:
     AppEnvironment();
@@ -56,4 +64,7 @@ private:
     std::unique_ptr<PreviewURLProvider> m_previews;
     std::unique_ptr<StoreService> m_store;
     std::unique_ptr<CartService> m_cart;
+    std::unique_ptr<CheckoutService> m_checkout;
+    std::unique_ptr<DeepLinkHandler> m_deepLinks;
+    std::unique_ptr<PurchaseCompletion> m_purchaseCompletion;
 };

@@ -3,9 +3,11 @@
 #include "AppCommands.h"
 #include "AppDelegate.h"
 #include "AppEnvironment.h"
+#include "DeepLinkHandler.h"
 #include "Log.h"
 #include "MenuBarExtra.h"
 #include "NotificationCenter.h"
+#include "SingleInstance.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -13,6 +15,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickWindow>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
@@ -33,27 +36,43 @@ QQuickWindow *loadScene(QQmlApplicationEngine &engine, const QString &file)
     return qobject_cast<QQuickWindow *>(engine.rootObjects().constLast());
 }
 
-// Compiles every view file and creates each one that can stand alone (singletons cannot).
+// Compiles every view file and creates each one that can stand alone. Singletons are compiled
+// through the views that use them; web views are compiled but not created, which would start
+// the browser engine (their own tests run it).
 QStringList loadEveryView(QQmlApplicationEngine &engine)
 {
     QStringList failures;
     QDirIterator it(viewsRoot, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
+        QFile source(path);
+        source.open(QIODevice::ReadOnly);
+        const QByteArray text = source.readAll();
+        if (text.contains("pragma Singleton"))
+            continue;
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc") + path));
         if (component.isError()) {
             failures << component.errorString();
             continue;
         }
-        QFile source(path);
-        source.open(QIODevice::ReadOnly);
-        if (source.readAll().contains("pragma Singleton"))
+        if (text.contains("import QtWebEngine"))
             continue;
         std::unique_ptr<QObject> object(component.create());
         if (!object)
             failures << path + QStringLiteral(": ") + component.errorString();
     }
     return failures;
+}
+
+// The links a launcher passed (the desktop entry's %u): every argument that is no option.
+QStringList linksInArguments(const QStringList &arguments)
+{
+    QStringList links;
+    for (const QString &argument : arguments.mid(1)) {
+        if (!argument.startsWith(u'-'))
+            links << argument;
+    }
+    return links;
 }
 
 }
@@ -63,19 +82,40 @@ int ZarnovaApp::run(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Zarnova"));
     QApplication::setApplicationName(QStringLiteral("Zarnova"));
     QApplication::setDesktopFileName(QStringLiteral("com.quenby.zarnova"));
+    // Before the application object, as the engine requires; starts no helper process. The
+    // engine itself starts with the first checkout sheet.
+    QtWebEngineQuick::initialize();
     QApplication app(argc, argv);
     Log::installMessageHandler();
     const bool selfTest = app.arguments().contains(QStringLiteral("--self-test"));
 
+    // Claimed before anything slow, so a second start during this one's start-up hands over.
+    SingleInstance instance(QDBusConnection::sessionBus(), QApplication::desktopFileName());
+    const QStringList launchLinks = linksInArguments(app.arguments());
+    if (!selfTest) {
+        switch (instance.claim()) {
+        case SingleInstance::Role::secondary:
+            if (instance.handOver(launchLinks))
+                return 0;
+            qCCritical(Log::app, "another instance is running but did not answer");
+            return 1;
+        case SingleInstance::Role::noBus:
+            qCWarning(Log::app, "no session bus: cannot keep to one instance");
+            break;
+        case SingleInstance::Role::primary:
+            break;
+        }
+    }
+
     NotificationCenter notifications;
-    const std::unique_ptr<AppEnvironment> env = AppEnvironment::live();
+    const std::unique_ptr<AppEnvironment> env = AppEnvironment::live(notifications);
     AppDelegate delegate(notifications, QDBusConnection::sessionBus(), QDBusConnection::systemBus());
     AppCommands commands;
     env->inject();
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "AppCommands", &commands);
 
     QQmlApplicationEngine engine;
-    // Views in subfolders import the module by name.
+    // Views in subfolders reach the module ("import Zarnova") through its qmldir at qrc:/Zarnova.
     engine.addImportPath(QStringLiteral("qrc:/"));
     env->addImageProviders(engine);
     QStringList qmlProblems;
@@ -112,7 +152,19 @@ int ZarnovaApp::run(int argc, char *argv[])
         menuBarExtra = std::make_unique<MenuBarExtra>(commands);
     app.setQuitOnLastWindowClosed(!menuBarExtra);
 
+    QObject::connect(&instance, &SingleInstance::activateRequested, &commands, &AppCommands::openMainWindow);
+    DeepLinkHandler &deepLinks = env->deepLinks();
+    const auto handleLinks = [&deepLinks](const QStringList &links) {
+        for (const QString &link : links)
+            deepLinks.handle(link);
+    };
+    QObject::connect(&instance, &SingleInstance::openRequested, &commands, [&commands, handleLinks](const QStringList &links) {
+        handleLinks(links);
+        commands.openMainWindow();
+    });
+
     delegate.applicationDidFinishLaunching();
     commands.openMainWindow();
+    handleLinks(launchLinks);
     return app.exec();
 }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QStringList>
+
+// Keeps one running instance per session through a well-known session-bus name. The bus daemon
+// decides ownership atomically, so two starts racing each other cannot both win, and the name
+// goes away with its owner (no stale lock or socket file after a crash).
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Role {
+        primary,   // this process owns the name and serves the interface
+        secondary, // another process owns it: hand over and exit
+        noBus,     // no session bus: run alone, nothing to hand over to
+    };
+
+    // `applicationId` is the reverse-DNS name, e.g. "com.quenby.zarnova"; the object path is
+    // derived from it the freedesktop way ("/com/quenby/zarnova").
+    SingleInstance(QDBusConnection bus, QString applicationId, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // Serves org.freedesktop.Application, then asks for the name. The object is in place before
+    // the name is ours, so a call that arrives while this process is still starting waits in
+    // the bus connection until the event loop runs instead of failing.
+    Role claim();
+
+    // As the secondary: passes the links (or, with none, a request to come forward) to the
+    // running instance. False when it did not answer.
+    bool handOver(const QStringList &links);
+
+    QString objectPath() const;
+
+signals:
+    void activateRequested();
+    // The links as the other start received them, unparsed.
+    void openRequested(const QStringList &links);
+
+private:
+    QDBusConnection m_bus;
+    QString m_applicationId;
+    bool m_registered = false;
+};

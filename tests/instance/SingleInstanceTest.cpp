@@ -1,0 +1,113 @@
+#include "SingleInstance.h"
+
+#include <QDBusConnection>
+#include <QSignalSpy>
+#include <QTest>
+
+// Two connections to one private session bus stand for two starts of the app.
+class SingleInstanceTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void firstStartOwnsTheName();
+    void secondStartWithLinksHandsThemOver();
+    void secondPlainStartAsksToComeForward();
+    void nameFreedByTheOwnerGoesToTheNextStart();
+    void objectPathFollowsTheApplicationId();
+    void noBusMeansRunningAlone();
+
+private:
+    QDBusConnection connect(const QString &name);
+    QStringList m_connections;
+};
+
+static const QString applicationId = QStringLiteral("com.quenby.zarnova.test");
+
+QDBusConnection SingleInstanceTest::connect(const QString &name)
+{
+    m_connections << name;
+    return QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+}
+
+void SingleInstanceTest::init()
+{
+    QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs a session bus (run under dbus-run-session)");
+}
+
+void SingleInstanceTest::cleanup()
+{
+    for (const QString &name : std::as_const(m_connections))
+        QDBusConnection::disconnectFromBus(name);
+    m_connections.clear();
+}
+
+void SingleInstanceTest::firstStartOwnsTheName()
+{
+    SingleInstance first(connect(QStringLiteral("first")), applicationId);
+    QCOMPARE(first.claim(), SingleInstance::Role::primary);
+    SingleInstance second(connect(QStringLiteral("second")), applicationId);
+    QCOMPARE(second.claim(), SingleInstance::Role::secondary);
+    SingleInstance third(connect(QStringLiteral("third")), applicationId);
+    QCOMPARE(third.claim(), SingleInstance::Role::secondary);
+}
+
+void SingleInstanceTest::secondStartWithLinksHandsThemOver()
+{
+    SingleInstance first(connect(QStringLiteral("first")), applicationId);
+    QCOMPARE(first.claim(), SingleInstance::Role::primary);
+    QSignalSpy opened(&first, &SingleInstance::openRequested);
+    QSignalSpy activated(&first, &SingleInstance::activateRequested);
+
+    SingleInstance second(connect(QStringLiteral("second")), applicationId);
+    QCOMPARE(second.claim(), SingleInstance::Role::secondary);
+    const QStringList links{QStringLiteral("zarnova://checkout/success"),
+                            QStringLiteral("Zarnova://auth#access_token=a%20b&type=magiclink")};
+    QVERIFY(second.handOver(links));
+
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.at(0).at(0).toStringList(), links);
+    QCOMPARE(activated.size(), 0);
+}
+
+void SingleInstanceTest::secondPlainStartAsksToComeForward()
+{
+    SingleInstance first(connect(QStringLiteral("first")), applicationId);
+    QCOMPARE(first.claim(), SingleInstance::Role::primary);
+    QSignalSpy opened(&first, &SingleInstance::openRequested);
+    QSignalSpy activated(&first, &SingleInstance::activateRequested);
+
+    SingleInstance second(connect(QStringLiteral("second")), applicationId);
+    QCOMPARE(second.claim(), SingleInstance::Role::secondary);
+    QVERIFY(second.handOver({}));
+    QCOMPARE(activated.size(), 1);
+    QCOMPARE(opened.size(), 0);
+}
+
+void SingleInstanceTest::nameFreedByTheOwnerGoesToTheNextStart()
+{
+    {
+        SingleInstance first(connect(QStringLiteral("first")), applicationId);
+        QCOMPARE(first.claim(), SingleInstance::Role::primary);
+        QDBusConnection::disconnectFromBus(QStringLiteral("first"));
+    }
+    SingleInstance second(connect(QStringLiteral("second")), applicationId);
+    QTRY_COMPARE(second.claim(), SingleInstance::Role::primary);
+}
+
+void SingleInstanceTest::objectPathFollowsTheApplicationId()
+{
+    SingleInstance instance(connect(QStringLiteral("first")), QStringLiteral("com.quenby.zarnova"));
+    QCOMPARE(instance.objectPath(), QStringLiteral("/com/quenby/zarnova"));
+}
+
+void SingleInstanceTest::noBusMeansRunningAlone()
+{
+    SingleInstance alone(QDBusConnection(QStringLiteral("never-connected")), applicationId);
+    QCOMPARE(alone.claim(), SingleInstance::Role::noBus);
+}
+
+QTEST_GUILESS_MAIN(SingleInstanceTest)
+#include "SingleInstanceTest.moc"
