@@ -54,7 +54,8 @@ std::optional<QString> ZIPDownloaderTest::download(const QString &path)
     std::optional<QString> failure;
     QCoro::waitFor([&]() -> QCoro::Task<> {
         try {
-            co_await downloader.run(QNetworkRequest(m_server.url(path)));
+            auto transfer = downloader.run(QNetworkRequest(m_server.url(path)));
+            co_await transfer;
         } catch (const APIError &error) {
             m_apiStatus = error.status();
             failure = error.body();
