@@ -11,12 +11,17 @@ packages=(
   qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-templates
   qml6-module-qtqml-workerscript qml6-module-qtquick-window qml6-module-qttest
   qml6-module-qt-labs-platform qml6-module-qtquick-dialogs
-  libqt6sql6-sqlite qt6-image-formats-plugins qtkeychain-qt6-dev
+  libqt6sql6-sqlite qt6-image-formats-plugins qtkeychain-qt6-dev libsecret-1-0
+  # (QtKeychain loads libsecret at run time; without it the Secret Service is never reached)
   qcoro-qt6-dev libplist-dev libplist++-dev libarchive-dev
   libx11-dev libxcb1-dev libxrandr-dev libsystemd-dev
   fonts-dejavu-core fonts-material-design-icons-iconfont
   zlib1g-dev
   psmisc dbus dbus-x11 xvfb xauth x11-utils xdotool trayer imagemagick curl sqlite3
+  # the desktops' real settings stores, for the desktop tests: dconf through gsettings with the
+  # GNOME, Cinnamon and MATE schemas, and xfconf (xfconf-query needs libxfconf, only recommended)
+  libglib2.0-bin dconf-service dconf-cli dconf-gsettings-backend gsettings-desktop-schemas
+  cinnamon-desktop-data mate-desktop-common xfconf libxfconf-0-3
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include "MacOSCompatibilityTable.h"
 #include "StoreFileError.h"
 #include "WallpaperError.h"
+#include "WorkspacePicturesWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,13 @@
 
 using namespace std::chrono_literals;
 
+// Copies of the wallpaper store index, and the values a workspace pictures writer replaced.
+struct BackupKind
+{
+    QString prefix;
+    QString suffix;
+};
+
 namespace {
 
 // The agent may write its own state back after a restart: check three times before giving up.
@@ -25,8 +33,9 @@ constexpr std::array verificationSchedule{350ms, 750ms, 1400ms};
 // names in creation order.
 constexpr int backupNameAttempts = 1000;
 const QString backupTimestampPattern = QStringLiteral("yyyyMMdd-HHmmss-zzz");
-const QString backupPrefix = QStringLiteral("Index-");
-const QString backupSuffix = QStringLiteral(".plist.bak");
+
+const BackupKind indexBackups{QStringLiteral("Index-"), QStringLiteral(".plist.bak")};
+const BackupKind workspaceBackups{QStringLiteral("Workspaces-"), QStringLiteral(".bak")};
 
 QString localPath(const QUrl &url)
 {
@@ -40,19 +49,31 @@ QUrl standardized(const QUrl &url)
     return url.adjusted(QUrl::NormalizePathSegments);
 }
 
-QString backupFileName(const QDateTime &time)
+QString backupFileName(const BackupKind &kind, const QDateTime &time)
 {
-    return backupPrefix + QLocale::c().toString(time.toUTC(), backupTimestampPattern) + backupSuffix;
+    return kind.prefix + QLocale::c().toString(time.toUTC(), backupTimestampPattern) + kind.suffix;
+}
+
+bool isBackupOf(const BackupKind &kind, const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return name.startsWith(kind.prefix) && name.endsWith(kind.suffix);
 }
 
 // The time in a backup's name; invalid for a name this engine did not make.
-QDateTime backupTime(const QString &path)
+QDateTime backupTime(const BackupKind &kind, const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
     QDateTime time = QLocale::c().toDateTime(
-        name.mid(backupPrefix.size(), name.size() - backupPrefix.size() - backupSuffix.size()), backupTimestampPattern);
+        name.mid(kind.prefix.size(), name.size() - kind.prefix.size() - kind.suffix.size()), backupTimestampPattern);
     time.setTimeSpec(Qt::UTC);
     return time;
+}
+
+void createFolder(const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        throw StoreFileError(QStringLiteral("%1: could not create the backup folder").arg(folder));
 }
 
 QString errorText(const std::exception &error)
@@ -109,8 +130,11 @@ AllSpacesOutcome WallpaperEngine::setAllSpaces(const QUrl &imageFileURL)
         return AllSpacesOutcome::failed(QStringLiteral("image file missing at ") + path);
 
     const WallpaperWriterSupport support = m_platform.storeWriterSupport(m_store.indexURL());
-    if (!support.isSupported())
+    if (!support.isSupported()) {
+        if (WorkspacePicturesWriter *writer = m_platform.workspacePicturesWriter())
+            return setEveryWorkspace(*writer, imageFileURL);
         return fallBackToPublicAPI(imageFileURL, support.reason);
+    }
     if (const std::optional<OperatingSystemVersion> version = m_platform.systemVersion()) {
         const WallpaperWriterSupport evaluation = MacOSCompatibilityTable::evaluate(*version);
         if (!evaluation.isSupported())
@@ -161,6 +185,41 @@ bool WallpaperEngine::rewriteStoreAndVerify(const QUrl &imageFileURL)
     return false;
 }
 
+AllSpacesOutcome WallpaperEngine::setEveryWorkspace(WorkspacePicturesWriter &writer, const QUrl &imageFileURL)
+{
+    const WallpaperWriterSupport support = writer.support();
+    if (!support.isSupported())
+        return fallBackToPublicAPI(imageFileURL, support.reason);
+    const QString file = QFileInfo(localPath(imageFileURL)).absoluteFilePath();
+    const QList<Display> displays = m_platform.displays();
+    try {
+        // Saved before the first write, so undo puts back what this apply replaced.
+        const QByteArray saved = writer.savedValues(displays);
+        makeBackup(workspaceBackups, [&](const QString &target) -> std::optional<QString> {
+            QFile backup(target);
+            if (!backup.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                return target + QStringLiteral(": ") + backup.errorString();
+            if (backup.write(saved) != saved.size() || !backup.flush()) {
+                const QString error = target + QStringLiteral(": ") + backup.errorString();
+                backup.remove();
+                return error;
+            }
+            return std::nullopt;
+        });
+        const int count = writer.write(displays, file);
+        if (writer.shows(displays, file)) {
+            qCInfo(EngineLog::engine, "all-spaces applied and verified (%ld workspaces)", long(count));
+            return AllSpacesOutcome::appliedAllSpaces();
+        }
+        qCCritical(EngineLog::engine, "all-spaces workspace write did not verify — the desktop changed it back");
+        return fallBackToPublicAPI(imageFileURL, QStringLiteral("the desktop didn't keep the change"));
+    } catch (const std::exception &error) {
+        const QString text = errorText(error);
+        qCCritical(EngineLog::engine, "all-spaces workspace write failed: %s", qUtf8Printable(text));
+        return fallBackToPublicAPI(imageFileURL, QStringLiteral("workspace write failed: ") + text);
+    }
+}
+
 bool WallpaperEngine::verifyStoreReflects(const QUrl &imageFileURL)
 {
     const QUrl target = standardized(imageFileURL);
@@ -207,58 +266,74 @@ AllSpacesOutcome WallpaperEngine::fallBackToPublicAPI(const QUrl &imageFileURL, 
 
 void WallpaperEngine::backupIndexStore()
 {
-    if (!QDir().mkpath(m_backupDirectory))
-        throw StoreFileError(QStringLiteral("%1: could not create the backup folder").arg(m_backupDirectory));
+    createFolder(m_backupDirectory);
     if (!m_store.exists())
         return;
-
-    // Names must sort in creation order, or a clock set back would make undo pick an older state
-    // and pruning delete the backup just made.
-    QDateTime time = m_clock().toUTC();
-    const QStringList existing = timestampedBackupsNewestFirst();
-    if (const QDateTime newest = existing.isEmpty() ? QDateTime() : backupTime(existing.first());
-        newest.isValid() && newest >= time)
-        time = newest.addMSecs(1);
-    for (int i = 0; i < backupNameAttempts; ++i, time = time.addMSecs(1)) {
-        const QString target = m_backupDirectory + u'/' + backupFileName(time);
-        if (QFileInfo::exists(target))
-            continue;
+    makeBackup(indexBackups, [&](const QString &target) -> std::optional<QString> {
         QFile index(m_store.indexURL());
         // QFile::copy writes to a temporary file and renames it without replacing an existing one.
-        if (index.copy(target)) {
-            pruneBackups();
+        if (index.copy(target))
+            return std::nullopt;
+        return QStringLiteral("%1 → %2: %3").arg(m_store.indexURL(), target, index.errorString());
+    });
+}
+
+void WallpaperEngine::makeBackup(const BackupKind &kind,
+                                 const std::function<std::optional<QString>(const QString &target)> &create)
+{
+    createFolder(m_backupDirectory);
+    // Names must sort in creation order, across both kinds, or a clock set back would make undo
+    // pick an older state and pruning delete the backup just made.
+    QDateTime time = m_clock().toUTC();
+    for (const BackupKind *existingKind : {&indexBackups, &workspaceBackups}) {
+        const QStringList existing = timestampedBackupsNewestFirst(*existingKind);
+        if (const QDateTime newest = existing.isEmpty() ? QDateTime() : backupTime(*existingKind, existing.first());
+            newest.isValid() && newest >= time)
+            time = newest.addMSecs(1);
+    }
+    for (int i = 0; i < backupNameAttempts; ++i, time = time.addMSecs(1)) {
+        const QString target = m_backupDirectory + u'/' + backupFileName(kind, time);
+        if (QFileInfo::exists(target))
+            continue;
+        const std::optional<QString> failure = create(target);
+        if (!failure) {
+            pruneBackups(kind);
             return;
         }
         if (!QFileInfo::exists(target))
-            throw StoreFileError(QStringLiteral("%1 → %2: %3").arg(m_store.indexURL(), target, index.errorString()));
+            throw StoreFileError(*failure);
     }
     throw StoreFileError(QStringLiteral("%1: no free backup name").arg(m_backupDirectory));
 }
 
-QStringList WallpaperEngine::timestampedBackupsNewestFirst() const
+QStringList WallpaperEngine::timestampedBackupsNewestFirst(const BackupKind &kind) const
 {
     QStringList names = QDir(m_backupDirectory).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    names.removeIf([](const QString &name) {
-        return !name.startsWith(backupPrefix) || !name.endsWith(backupSuffix);
-    });
+    names.removeIf([&](const QString &name) { return !isBackupOf(kind, name); });
     std::sort(names.begin(), names.end(), std::greater<>());
     for (QString &name : names)
         name.prepend(m_backupDirectory + u'/');
     return names;
 }
 
-void WallpaperEngine::pruneBackups()
+void WallpaperEngine::pruneBackups(const BackupKind &kind)
 {
-    const QStringList backups = timestampedBackupsNewestFirst();
+    const QStringList backups = timestampedBackupsNewestFirst(kind);
     for (qsizetype i = maxBackups; i < backups.size(); ++i)
         QFile::remove(backups[i]);
 }
 
 std::optional<QString> WallpaperEngine::latestBackupURL() const
 {
-    const QStringList backups = timestampedBackupsNewestFirst();
-    if (!backups.isEmpty())
-        return backups.first();
+    // The newest of either kind: the state before the most recent all-Spaces write.
+    const QStringList indexes = timestampedBackupsNewestFirst(indexBackups);
+    const QStringList workspaces = timestampedBackupsNewestFirst(workspaceBackups);
+    if (!workspaces.isEmpty()
+        && (indexes.isEmpty()
+            || backupTime(workspaceBackups, workspaces.first()) > backupTime(indexBackups, indexes.first())))
+        return workspaces.first();
+    if (!indexes.isEmpty())
+        return indexes.first();
     const QString lastResort = m_backupDirectory + QStringLiteral("/Index.plist.bak");
     if (QFileInfo::exists(lastResort))
         return lastResort;
@@ -276,6 +351,14 @@ void WallpaperEngine::restorePreviousAllSpaces()
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw StoreFileError(QStringLiteral("%1: %2").arg(*backup, file.errorString()));
+    if (isBackupOf(workspaceBackups, *backup)) {
+        WorkspacePicturesWriter *writer = m_platform.workspacePicturesWriter();
+        if (!writer)
+            throw WallpaperError::applyFailed(
+                QStringLiteral("the latest backup holds workspace pictures this desktop does not keep"));
+        writer->restore(bytes);
+        return;
+    }
     m_store.writeBytes(bytes);
     restartWallpaperAgent();
 }

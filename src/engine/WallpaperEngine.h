@@ -14,9 +14,15 @@
 #include <functional>
 #include <optional>
 
+class WorkspacePicturesWriter;
+struct BackupKind;
+
 // Puts one picture on the desktop: on the Space each display shows now through the platform, or
 // on every Space by rewriting the wallpaper store with a backup, an agent restart, verification,
-// one retry and a per-display fallback. Blocking calls are meant for a background thread.
+// one retry and a per-display fallback. Where there is no store but the desktop keeps a picture per
+// workspace in its own settings, its workspace pictures writer does the all-Spaces write instead,
+// with its own backup, read-back and the same fallback. Blocking calls are meant for a background
+// thread.
 class WallpaperEngine
 {
 public:
@@ -39,7 +45,8 @@ public:
     ThisSpaceResult setThisSpace(const QUrl &imageFileURL);
     // Never throws.
     AllSpacesOutcome setAllSpaces(const QUrl &imageFileURL);
-    // Restores the latest backup and restarts the agent. Throws WallpaperError or StoreFileError.
+    // Restores the latest backup: a store index (then restarts the agent), or the values a workspace
+    // pictures writer saved. Throws WallpaperError or StoreFileError.
     void restorePreviousAllSpaces();
     std::optional<QString> latestBackupURL() const;
     // Copies the index into the backup folder under a new timestamped name. Throws StoreFileError.
@@ -53,9 +60,12 @@ private:
     bool rewriteStoreAndVerify(const QUrl &imageFileURL);
     bool verifyStoreReflects(const QUrl &imageFileURL);
     bool storeReflects(const QUrl &target) const;
+    AllSpacesOutcome setEveryWorkspace(WorkspacePicturesWriter &writer, const QUrl &imageFileURL);
     AllSpacesOutcome fallBackToPublicAPI(const QUrl &imageFileURL, const QString &reason);
-    void pruneBackups();
-    QStringList timestampedBackupsNewestFirst() const;
+    // Creates a backup under a new timestamped name through `create`, which returns its error text.
+    void makeBackup(const BackupKind &kind, const std::function<std::optional<QString>(const QString &target)> &create);
+    void pruneBackups(const BackupKind &kind);
+    QStringList timestampedBackupsNewestFirst(const BackupKind &kind) const;
 
     WallpaperStore m_store;
     WallpaperPlatform &m_platform;

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <optional>
 
+class WorkspacePicturesWriter;
+
 // One connected display, as the desktop names and places it.
 struct Display
 {
@@ -58,6 +60,9 @@ public:
     virtual QString systemVersionString() const = 0;
     // Whether an all-Spaces store rewrite makes sense on this desktop for the index at indexPath.
     virtual WallpaperWriterSupport storeWriterSupport(const QString &indexPath) const = 0;
+    // Where no wallpaper store is written, the desktop's own per-workspace settings may be:
+    // the writer for them, or nothing where the desktop keeps one picture for all workspaces.
+    virtual WorkspacePicturesWriter *workspacePicturesWriter() { return nullptr; }
 
     // Runs a program with an argument list (never through a shell) and waits for it.
     virtual ProcessResult run(const QString &program, const QStringList &arguments) = 0;

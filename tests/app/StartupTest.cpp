@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,6 +14,7 @@ private slots:
     void selfTestLoadsEveryView();
     void malformedCartIsDeletedAtStartup();
     void validCartSurvivesRestarts();
+    void sessionStorageIsNamedAtStartup();
 
 private:
     struct Run
@@ -87,6 +89,20 @@ void StartupTest::validCartSurvivesRestarts()
     }
     QVERIFY(cart.open(QIODevice::ReadOnly));
     QCOMPARE(cart.readAll(), saved);
+}
+
+void StartupTest::sessionStorageIsNamedAtStartup()
+{
+    QTemporaryDir home;
+    const Run run = startApp(home);
+    QCOMPARE(run.exitCode, 0);
+    // The 0600 file in the support folder, unless this session bus offers a Secret Service.
+    static const QRegularExpression line(
+        QStringLiteral(R"(com\.quenby\.zarnova\.auth \[info\] session storage: (file in (\S+)|Secret Service \(\S+\))\n)"));
+    const QRegularExpressionMatch match = line.match(run.standardError);
+    QVERIFY2(match.hasMatch(), qPrintable(run.standardError));
+    if (match.captured(1).startsWith(QStringLiteral("file")))
+        QCOMPARE(match.captured(2), home.filePath(QStringLiteral("data/Zarnova")));
 }
 
 QTEST_GUILESS_MAIN(StartupTest)

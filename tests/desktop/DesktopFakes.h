@@ -5,6 +5,7 @@
 
 #include <QDBusUnixFileDescriptor>
 #include <QFile>
+#include <QMap>
 
 #include <functional>
 
@@ -61,5 +62,40 @@ private:
         if (reply)
             return reply(call);
         return {};
+    }
+};
+
+// xfconf-query over properties held in memory, for RecordingRunner::reply: lists, reads, creates,
+// sets and removes like the real tool. A command that `fails` matches exits 1 and changes nothing.
+struct FakeXfconf
+{
+    QMap<QString, QString> properties;
+    std::function<bool(const QStringList &command)> fails;
+
+    CommandOutput operator()(const QStringList &command)
+    {
+        if (fails && fails(command))
+            return exited(1, "injected failure\n");
+        const QString property = command.value(command.indexOf(QStringLiteral("-p")) + 1);
+        if (command.contains(QStringLiteral("-l"))) {
+            QByteArray listing;
+            for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
+                if (it.key().startsWith(property + QLatin1Char('/')))
+                    listing += it.key().toUtf8() + '\n';
+            }
+            return succeeded(listing.isEmpty() ? QByteArray("Channel \"xfce4-desktop\" contains no properties.\n") : listing);
+        }
+        const QByteArray missing = "Property \"" + property.toUtf8() + "\" does not exist on channel \"xfce4-desktop\".\n";
+        if (command.contains(QStringLiteral("-r"))) {
+            properties.remove(property);
+            return succeeded();
+        }
+        const qsizetype set = command.indexOf(QStringLiteral("-s"));
+        if (set < 0)
+            return properties.contains(property) ? succeeded(properties.value(property).toUtf8() + '\n') : exited(1, missing);
+        if (!properties.contains(property) && !command.contains(QStringLiteral("-n")))
+            return exited(1, missing);
+        properties.insert(property, command.value(set + 1));
+        return succeeded();
     }
 };

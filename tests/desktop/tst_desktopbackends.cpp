@@ -5,6 +5,8 @@
 #include "SwayBackend.h"
 #include "XfceBackend.h"
 
+#include <algorithm>
+
 #include <QDBusUnixFileDescriptor>
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +14,7 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(BusReply)
+Q_DECLARE_METATYPE(XfceBackdrop::WorkspaceHints)
 
 // The desktops that are not on this machine, held to the exact commands and calls they issue.
 class DesktopBackendsTest : public QObject
@@ -21,6 +24,14 @@ class DesktopBackendsTest : public QObject
     const Display hdmi{QStringLiteral("HDMI-1"), QRect(1920, 0, 2560, 1440), false};
 
     // File names that break naive quoting, with the file URI desktops store for each.
+    static QList<QStringList> writes(const QList<QStringList> &commands)
+    {
+        QList<QStringList> sets;
+        std::copy_if(commands.cbegin(), commands.cend(), std::back_inserter(sets),
+                     [](const QStringList &command) { return command.value(1) == QLatin1String("set"); });
+        return sets;
+    }
+
     static void addPictureNames()
     {
         QTest::addColumn<QString>("file");
@@ -53,7 +64,7 @@ private Q_SLOTS:
         literal.replace(QLatin1String("'"), QLatin1String("\\'"));
         literal = QLatin1Char('\'') + literal + QLatin1Char('\'');
         const QString schema = QStringLiteral("org.gnome.desktop.background");
-        QCOMPARE(runner->commands,
+        QCOMPARE(writes(runner->commands),
                  (QList<QStringList>{{"gsettings", "set", schema, "picture-uri", literal},
                                      {"gsettings", "set", schema, "picture-uri-dark", literal},
                                      {"gsettings", "set", schema, "picture-options", "'zoom'"}}));
@@ -85,7 +96,7 @@ private Q_SLOTS:
                                                                   : GSettingsBackend::cinnamonKeys(),
                                  runner);
         QCOMPARE(backend.setPicture(hdmi, QStringLiteral("/home/ana/it's here.jpg")), std::nullopt);
-        QCOMPARE(runner->commands, commands);
+        QCOMPARE(writes(runner->commands), commands);
     }
 
     void gnomeReportsGsettingsErrorAndStops()
@@ -98,6 +109,25 @@ private Q_SLOTS:
         QCOMPARE(gnome.setPicture(hdmi, QStringLiteral("/tmp/a.jpg")),
                  QString::fromUtf8("No such schema “org.gnome.desktop.background”"));
         QCOMPARE(runner->commands.size(), 1);
+    }
+
+    // A failure part-way puts back the keys already written, in the text gsettings printed.
+    void gnomePutsBackWhatAFailedWriteChanged()
+    {
+        auto runner = std::make_shared<RecordingRunner>();
+        runner->reply = [](const QStringList &command) {
+            if (command.value(1) == QLatin1String("get"))
+                return succeeded("'" + command.value(3).toUtf8() + " before'\n");
+            if (command.value(3) == QLatin1String("picture-options"))
+                return exited(1, "The key is not writable\n");
+            return succeeded();
+        };
+        GSettingsBackend gnome(QStringLiteral("GNOME"), GSettingsBackend::gnomeKeys(), runner);
+        QCOMPARE(gnome.setPicture(hdmi, QStringLiteral("/tmp/a.jpg")), QStringLiteral("The key is not writable"));
+        const QString schema = QStringLiteral("org.gnome.desktop.background");
+        QCOMPARE(writes(runner->commands).mid(3),
+                 (QList<QStringList>{{"gsettings", "set", schema, "picture-uri-dark", "'picture-uri-dark before'"},
+                                     {"gsettings", "set", schema, "picture-uri", "'picture-uri before'"}}));
     }
 
     void gnomeReadsPictureBack_data()
@@ -201,70 +231,148 @@ private Q_SLOTS:
         QVERIFY(!script.contains(QLatin1String("writeConfig")));
     }
 
-    void xfceSetsTheCurrentWorkspaceOfTheMonitor_data()
+    void xfceSetsTheShownWorkspaceOfTheMonitor_data()
     {
         addPictureNames();
     }
-    void xfceSetsTheCurrentWorkspaceOfTheMonitor()
+    void xfceSetsTheShownWorkspaceOfTheMonitor()
     {
         QFETCH(QString, file);
         const QString base = QStringLiteral("/backdrop/screen0/monitorHDMI-1/workspace2");
         auto runner = std::make_shared<RecordingRunner>();
-        runner->reply = [&](const QStringList &command) {
-            if (command.contains(QLatin1String("-l")))
-                return succeeded((base + "/last-image\n/backdrop/screen0/monitorHDMI-1/workspace0/image-style\n").toUtf8());
-            return succeeded();
-        };
-        XfceBackend xfce(runner, [] { return std::optional<int>(2); });
+        FakeXfconf xfconf;
+        xfconf.properties = {{"/backdrop/single-workspace-mode", "false"}, {base + "/last-image", "/old.jpg"}};
+        runner->reply = std::ref(xfconf);
+        XfceBackend xfce(runner, [] { return XfceBackdrop::WorkspaceHints{2, 4}; });
 
         QCOMPARE(xfce.setPicture(hdmi, file), std::nullopt);
-        // An existing property is set; a missing one is created with its type.
-        QCOMPARE(runner->commands,
+        // An existing property is set; a missing one is created with its type. The name passes
+        // through untouched, as one argument.
+        QCOMPARE(runner->commands.mid(runner->commands.size() - 2),
                  (QList<QStringList>{
-                     {"xfconf-query", "-c", "xfce4-desktop", "-p", "/backdrop", "-l"},
                      {"xfconf-query", "-c", "xfce4-desktop", "-p", base + "/image-style", "-n", "-t", "int", "-s", "5"},
                      {"xfconf-query", "-c", "xfce4-desktop", "-p", base + "/last-image", "-s", file}}));
+        QCOMPARE(xfce.picture(hdmi), file);
     }
 
-    void xfceSingleWorkspaceModeNamesTheWorkspace()
+    // xfdesktop shares one picture unless the mode is explicitly false.
+    void xfceFollowsTheWorkspaceXfdesktopShows_data()
     {
+        QTest::addColumn<std::optional<QString>>("mode");
+        QTest::addColumn<std::optional<QString>>("number");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("mode unset") << std::optional<QString>() << std::optional<QString>() << 0;
+        QTest::newRow("mode unset, number set") << std::optional<QString>() << std::optional<QString>("3") << 3;
+        QTest::newRow("single, number unset") << std::optional<QString>("true") << std::optional<QString>() << 0;
+        QTest::newRow("single, number 3") << std::optional<QString>("true") << std::optional<QString>("3") << 3;
+        QTest::newRow("per workspace") << std::optional<QString>("false") << std::optional<QString>("3") << 2;
+    }
+    void xfceFollowsTheWorkspaceXfdesktopShows()
+    {
+        QFETCH(std::optional<QString>, mode);
+        QFETCH(std::optional<QString>, number);
+        QFETCH(int, shown);
         auto runner = std::make_shared<RecordingRunner>();
-        runner->reply = [](const QStringList &command) {
-            if (command.contains(QLatin1String("-l")))
-                return succeeded("/backdrop/single-workspace-mode\n/backdrop/single-workspace-number\n");
-            if (command.contains(QLatin1String("/backdrop/single-workspace-mode")))
-                return succeeded("true\n");
-            if (command.contains(QLatin1String("/backdrop/single-workspace-number")))
-                return succeeded("0\n");
-            return succeeded("/home/ana/a.jpg\n");
-        };
-        XfceBackend xfce(runner, [] { return std::optional<int>(3); });
-        QCOMPARE(xfce.picture(hdmi), QStringLiteral("/home/ana/a.jpg"));
-        QCOMPARE(runner->commands.last(),
-                 (QStringList{"xfconf-query", "-c", "xfce4-desktop", "-p",
-                              "/backdrop/screen0/monitorHDMI-1/workspace0/last-image"}));
+        FakeXfconf xfconf;
+        for (int workspace = 0; workspace < 4; ++workspace)
+            xfconf.properties.insert(QStringLiteral("/backdrop/screen0/monitorHDMI-1/workspace%1/last-image").arg(workspace),
+                                     QStringLiteral("/old%1.jpg").arg(workspace));
+        if (mode)
+            xfconf.properties.insert("/backdrop/single-workspace-mode", *mode);
+        if (number)
+            xfconf.properties.insert("/backdrop/single-workspace-number", *number);
+        runner->reply = std::ref(xfconf);
+        XfceBackend xfce(runner, [] { return XfceBackdrop::WorkspaceHints{2, 4}; });
+
+        QCOMPARE(xfce.picture(hdmi), QStringLiteral("/old%1.jpg").arg(shown));
+        QCOMPARE(xfce.setPicture(hdmi, QStringLiteral("/new.jpg")), std::nullopt);
+        QCOMPARE(xfce.picture(hdmi), QStringLiteral("/new.jpg"));
+        for (int workspace = 0; workspace < 4; ++workspace) {
+            if (workspace != shown)
+                QCOMPARE(xfconf.properties.value(QStringLiteral("/backdrop/screen0/monitorHDMI-1/workspace%1/last-image").arg(workspace)),
+                         QStringLiteral("/old%1.jpg").arg(workspace));
+        }
+    }
+
+    // A failure part-way leaves the picture as it was, style included.
+    void xfcePutsBackWhatAFailedWriteChanged_data()
+    {
+        QTest::addColumn<bool>("styleExisted");
+        QTest::newRow("style existed") << true;
+        QTest::newRow("style created") << false;
+    }
+    void xfcePutsBackWhatAFailedWriteChanged()
+    {
+        QFETCH(bool, styleExisted);
+        const QString base = QStringLiteral("/backdrop/screen0/monitorHDMI-1/workspace0");
+        auto runner = std::make_shared<RecordingRunner>();
+        FakeXfconf xfconf;
+        xfconf.properties = {{base + "/last-image", "/old.jpg"}};
+        if (styleExisted)
+            xfconf.properties.insert(base + "/image-style", "3");
+        const QMap<QString, QString> before = xfconf.properties;
+        xfconf.fails = [](const QStringList &command) { return command.contains(QLatin1String("/new.jpg")); };
+        runner->reply = std::ref(xfconf);
+        XfceBackend xfce(runner, [] { return XfceBackdrop::WorkspaceHints{}; });
+
+        QCOMPARE(xfce.setPicture(hdmi, QStringLiteral("/new.jpg")), QStringLiteral("injected failure"));
+        QCOMPARE(xfconf.properties, before);
     }
 
     void xfceFailures_data()
     {
         QTest::addColumn<bool>("listingFails");
-        QTest::addColumn<std::optional<int>>("workspace");
         QTest::addColumn<QString>("error");
-        QTest::newRow("xfconf refuses") << true << std::optional<int>(0) << "Failed to init libxfconf: Could not connect";
-        QTest::newRow("workspace unknown") << false << std::optional<int>() << "cannot tell which XFCE workspace is showing";
+        QTest::newRow("xfconf refuses") << true << "Failed to init libxfconf: Could not connect";
+        QTest::newRow("workspace unknown") << false << "cannot tell which XFCE workspace is showing";
     }
     void xfceFailures()
     {
         QFETCH(bool, listingFails);
-        QFETCH(std::optional<int>, workspace);
         QFETCH(QString, error);
         auto runner = std::make_shared<RecordingRunner>();
-        runner->reply = [&](const QStringList &) {
-            return listingFails ? exited(1, "Failed to init libxfconf: Could not connect\n") : succeeded();
+        runner->reply = [&](const QStringList &command) {
+            if (listingFails)
+                return exited(1, "Failed to init libxfconf: Could not connect\n");
+            return succeeded(command.contains(QLatin1String("-l")) ? "/backdrop/single-workspace-mode\n" : "false\n");
         };
-        XfceBackend xfce(runner, [&] { return workspace; });
+        XfceBackend xfce(runner, [] { return XfceBackdrop::WorkspaceHints{}; });
         QCOMPARE(xfce.setPicture(hdmi, QStringLiteral("/tmp/a.jpg")), error);
-        QCOMPARE(runner->commands.size(), 1);
+        QVERIFY(std::none_of(runner->commands.cbegin(), runner->commands.cend(),
+                             [](const QStringList &command) { return command.contains(QLatin1String("-s")); }));
+    }
+
+    // All Spaces: every workspace of every monitor xfdesktop knows, or the one shared picture.
+    void xfceEveryWorkspace_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<XfceBackdrop::WorkspaceHints>("hints");
+        QTest::addColumn<QStringList>("workspaces");
+        const QString hdmi = QStringLiteral("/backdrop/screen0/monitorHDMI-1/workspace");
+        const QString old = QStringLiteral("/backdrop/screen0/monitorDP-2/workspace");
+        QTest::newRow("per workspace") << "false" << XfceBackdrop::WorkspaceHints{1, 3}
+                                       << QStringList{hdmi + "0", hdmi + "1", hdmi + "2", hdmi + "5",
+                                                      old + "0", old + "1", old + "2", old + "5"};
+        QTest::newRow("per workspace, no hints") << "false" << XfceBackdrop::WorkspaceHints{}
+                                                 << QStringList{hdmi + "0", hdmi + "5", old + "0", old + "5"};
+        QTest::newRow("shared picture") << "true" << XfceBackdrop::WorkspaceHints{1, 3}
+                                        << QStringList{hdmi + "0", old + "0"};
+    }
+    void xfceEveryWorkspace()
+    {
+        QFETCH(QString, mode);
+        QFETCH(XfceBackdrop::WorkspaceHints, hints);
+        QFETCH(QStringList, workspaces);
+        auto runner = std::make_shared<RecordingRunner>();
+        FakeXfconf xfconf;
+        // A monitor unplugged now, with settings for workspaces 0 and 5.
+        xfconf.properties = {{"/backdrop/single-workspace-mode", mode},
+                             {"/backdrop/screen0/monitorDP-2/workspace0/last-image", "/a.jpg"},
+                             {"/backdrop/screen0/monitorDP-2/workspace5/last-image", "/b.jpg"}};
+        runner->reply = std::ref(xfconf);
+        XfceBackdrop backdrop;
+        QCOMPARE(XfceBackdrop::read(XfconfChannel(runner, XfceBackdrop::channelName), hints, &backdrop), std::nullopt);
+        QCOMPARE(backdrop.everyWorkspace({hdmi}), workspaces);
     }
 
     void swaySetsEachOutputThroughAPlainLink_data()

@@ -63,7 +63,7 @@ private Q_SLOTS:
         if (desktop == QLatin1String("GNOME"))
             backend = std::make_unique<GSettingsBackend>(desktop, GSettingsBackend::gnomeKeys(), runner);
         else if (desktop == QLatin1String("XFCE"))
-            backend = std::make_unique<XfceBackend>(runner, [] { return std::optional<int>(0); });
+            backend = std::make_unique<XfceBackend>(runner, [] { return XfceBackdrop::WorkspaceHints{0, 1}; });
         else
             backend = std::make_unique<PlasmaBackend>(std::make_shared<RecordingBus>());
         LinuxWallpaperPlatform platform(std::move(backend), runner);
@@ -106,6 +106,44 @@ private Q_SLOTS:
         QCOMPARE(result.exitStatus, exitStatus);
         QCOMPARE(QString::fromUtf8(result.standardError), errorOutput);
         QCOMPARE(result.launchError.isEmpty(), launched);
+    }
+
+    // Desktop tools convert names through the locale: they get a UTF-8 one.
+    void childProgramsGetAUtf8Locale_data()
+    {
+        QTest::addColumn<QStringList>("session");  // NAME=value
+        QTest::addColumn<QString>("lcAll");        // LC_ALL the program sees
+        QTest::newRow("C") << QStringList{"LC_ALL=C", "LANG=C.UTF-8"} << "C.UTF-8";
+        QTest::newRow("POSIX character type") << QStringList{"LC_CTYPE=POSIX", "LANG=C.UTF-8"} << "C.UTF-8";
+        QTest::newRow("nothing set") << QStringList() << "C.UTF-8";
+        QTest::newRow("empty LC_ALL counts as unset") << QStringList{"LC_ALL=", "LANG=C.UTF-8"} << "";
+        QTest::newRow("UTF-8 session kept") << QStringList{"LANG=C.UTF-8"} << "";
+        QTest::newRow("UTF-8 name the system lacks") << QStringList{"LANG=zz_ZZ.UTF-8"} << "C.UTF-8";
+        QTest::newRow("Latin-1") << QStringList{"LC_ALL=de_DE.ISO-8859-1"} << "C.UTF-8";
+    }
+    void childProgramsGetAUtf8Locale()
+    {
+        QFETCH(QStringList, session);
+        QFETCH(QString, lcAll);
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        for (const QString &variable : session)
+            environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+        const QProcessEnvironment child = ProcessCommandRunner::childEnvironment(environment);
+        QCOMPARE(child.value(QStringLiteral("LC_ALL")), lcAll);
+        QCOMPARE(child.value(QStringLiteral("PATH")), QStringLiteral("/usr/bin:/bin"));
+    }
+
+    void programsRunWithTheUtf8Locale()
+    {
+        const QByteArray saved = qgetenv("LC_ALL");
+        qputenv("LC_ALL", "C");
+        const CommandOutput output = ProcessCommandRunner().run(QStringLiteral("/usr/bin/env"), {});
+        if (saved.isNull())
+            qunsetenv("LC_ALL");
+        else
+            qputenv("LC_ALL", saved);
+        QVERIFY(output.standardOutput.split('\n').contains("LC_ALL=C.UTF-8"));
     }
 
     // The agent restart of an all-Spaces apply runs on the engine's background thread.

@@ -30,6 +30,7 @@ public:
     QList<std::chrono::milliseconds> sleeps;
     mutable QStringList supportQueries;
     std::function<void()> onSleep;                // e.g. the agent writing the index back
+    WorkspacePicturesWriter *writer = nullptr;    // the desktop's own per-workspace settings, if any
 
     QList<Display> displays() const override { return scriptedDisplays; }
 
@@ -47,6 +48,8 @@ public:
             return std::nullopt;
         return images.value(display.name);
     }
+
+    WorkspacePicturesWriter *workspacePicturesWriter() override { return writer; }
 
     std::optional<OperatingSystemVersion> systemVersion() const override { return version; }
     QString systemVersionString() const override { return versionString; }

@@ -4,7 +4,12 @@
 
 #include <memory>
 
+class AuthClient;
+class AuthService;
 class CartService;
+class QNetworkAccessManager;
+class SessionStorage;
+class WebAPIClient;
 
 // The one instance of every service, built once in dependency order and shared by every scene.
 class AppEnvironment : public QObject
@@ -20,10 +25,20 @@ public:
     // the one registration point through which every scene reaches them.
     void inject();
 
+    QNetworkAccessManager &network() const { return *m_network; }
+    AuthClient &authClient() const { return *m_authClient; }
+    AuthService &auth() const { return *m_auth; }
+    WebAPIClient &webAPI() const { return *m_webAPI; }
     CartService &cart() const { return *m_cart; }
 
 private:
-    explicit AppEnvironment(std::unique_ptr<CartService> cart);
+    AppEnvironment();
 
+    // Declared in construction order, so that each outlives what was built from it.
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<SessionStorage> m_sessionStorage;
+    std::unique_ptr<AuthClient> m_authClient;
+    std::unique_ptr<AuthService> m_auth;
+    std::unique_ptr<WebAPIClient> m_webAPI;
     std::unique_ptr<CartService> m_cart;
 };

@@ -1,5 +1,6 @@
 #include "DesktopBackend.h"
 
+#include <QStringList>
 #include <QUrl>
 
 QString DesktopBackend::workspaceDescription() const
@@ -28,4 +29,20 @@ std::optional<QString> localFileFromUri(const QString &uriOrPath)
     if (!url.isValid() || !url.isLocalFile())
         return std::nullopt;
     return url.toLocalFile();
+}
+
+std::optional<QString> changeAllOrNothing(qsizetype count, const ChangeStep &change, const ChangeStep &putBack)
+{
+    for (qsizetype i = 0; i < count; ++i) {
+        const std::optional<QString> failure = change(i);
+        if (!failure)
+            continue;
+        QStringList problems{*failure};
+        for (qsizetype j = i - 1; j >= 0; --j) {
+            if (auto stuck = putBack(j))
+                problems.append(*stuck);
+        }
+        return problems.join(QStringLiteral("; "));
+    }
+    return std::nullopt;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "WallpaperPlatform.h"
+#include "WorkspacePicturesWriter.h"
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // One desktop's way of setting and reading the picture of a display.
@@ -24,6 +26,8 @@ public:
     virtual std::optional<QString> setPicture(const Display &display, const QString &imageFile) = 0;
     // The picture on the display's current workspace, when the desktop can tell.
     virtual std::optional<QString> picture(const Display &display) const = 0;
+    // Where the desktop keeps a picture per workspace that can be written: the writer for All Spaces.
+    virtual WorkspacePicturesWriter *workspacePicturesWriter() { return nullptr; }
 
     // What this desktop does with workspaces, in words for the user:
     // "GNOME keeps one picture for every workspace".
@@ -34,3 +38,9 @@ public:
 QString fileUri(const QString &path);
 // The local file a stored URI or plain absolute path names.
 std::optional<QString> localFileFromUri(const QString &uriOrPath);
+
+// Makes `count` changes in order. When one fails, the ones already made are put back, newest first,
+// and the failure is returned, followed by anything that could not be put back. A step returns
+// the desktop's error text, or nothing when it worked.
+using ChangeStep = std::function<std::optional<QString>(qsizetype index)>;
+std::optional<QString> changeAllOrNothing(qsizetype count, const ChangeStep &change, const ChangeStep &putBack);

@@ -32,14 +32,27 @@ GSettingsBackend::GSettingsBackend(QString name, Keys keys, std::shared_ptr<Comm
 
 std::optional<QString> GSettingsBackend::setPicture(const Display &, const QString &imageFile)
 {
-    const QString value = m_keys.value == Keys::Value::fileUri ? fileUri(imageFile) : imageFile;
-    if (auto error = set(m_keys.pictureKey, value))
-        return error;
-    if (!m_keys.darkPictureKey.isEmpty()) {
-        if (auto error = set(m_keys.darkPictureKey, value))
+    const QString value = gvariantString(m_keys.value == Keys::Value::fileUri ? fileUri(imageFile) : imageFile);
+    QList<std::pair<QString, QString>> next{{m_keys.pictureKey, value}};
+    if (!m_keys.darkPictureKey.isEmpty())
+        next.append({m_keys.darkPictureKey, value});
+    next.append({m_keys.optionsKey, gvariantString(QStringLiteral("zoom"))});
+
+    // What the keys hold now, in GVariant text, so a failure part-way can put it back.
+    QStringList previous;
+    for (const auto &[key, text] : std::as_const(next)) {
+        const CommandOutput output = m_runner->run(gsettings, {QStringLiteral("get"), m_keys.schema, key});
+        if (auto error = output.failure(gsettings))
             return error;
+        previous.append(QString::fromUtf8(output.standardOutput).trimmed());
     }
-    return set(m_keys.optionsKey, QStringLiteral("zoom"));
+    return changeAllOrNothing(
+        next.size(), [&](qsizetype i) { return set(next[i].first, next[i].second); },
+        [&](qsizetype i) -> std::optional<QString> {
+            if (auto failure = set(next[i].first, previous[i]))
+                return QStringLiteral("could not put back %1: %2").arg(next[i].first, *failure);
+            return std::nullopt;
+        });
 }
 
 std::optional<QString> GSettingsBackend::picture(const Display &) const
@@ -65,12 +78,9 @@ QString GSettingsBackend::shownPictureKey() const
     return dark ? m_keys.darkPictureKey : m_keys.pictureKey;
 }
 
-std::optional<QString> GSettingsBackend::set(const QString &key, const QString &text)
+std::optional<QString> GSettingsBackend::set(const QString &key, const QString &gvariantText)
 {
-    // The value is parsed as GVariant text: quoted, so a name that happens to look like
-    // another GVariant value stays a string.
-    return m_runner->run(gsettings, {QStringLiteral("set"), m_keys.schema, key, gvariantString(text)})
-        .failure(gsettings);
+    return m_runner->run(gsettings, {QStringLiteral("set"), m_keys.schema, key, gvariantText}).failure(gsettings);
 }
 
 QString GSettingsBackend::gvariantString(const QString &text)

@@ -28,6 +28,7 @@ public:
 
     QString name() const override { return m_name; }
     WorkspacePictures workspacePictures() const override { return WorkspacePictures::oneForEveryWorkspace; }
+    // Sets the picture keys and the fill option together: when one write fails the others are put back.
     std::optional<QString> setPicture(const Display &display, const QString &imageFile) override;
     std::optional<QString> picture(const Display &display) const override;
 
@@ -36,7 +37,9 @@ public:
     static std::optional<QString> parseGVariantString(const QString &printed);
 
 private:
-    std::optional<QString> set(const QString &key, const QString &text);
+    // The value is parsed as GVariant text: strings quoted, so a name that happens to look like
+    // another GVariant value stays a string.
+    std::optional<QString> set(const QString &key, const QString &gvariantText);
     // The key whose picture shows now: the dark one while the desktop prefers a dark style.
     QString shownPictureKey() const;
 

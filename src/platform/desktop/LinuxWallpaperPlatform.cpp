@@ -33,7 +33,7 @@ std::unique_ptr<DesktopBackend> backendFor(const DetectedDesktop &desktop, std::
     case DesktopKind::plasma:
         return std::make_unique<PlasmaBackend>(bus);
     case DesktopKind::xfce:
-        return std::make_unique<XfceBackend>(runner, &XfceBackend::x11CurrentWorkspace);
+        return std::make_unique<XfceBackend>(runner, &XfceBackdrop::x11Hints);
     case DesktopKind::sway:
         return std::make_unique<SwayBackend>(runner, record,
                                              QFileInfo(record.filePath()).absolutePath() + QStringLiteral("/sway"));

@@ -32,6 +32,7 @@ public:
     std::optional<OperatingSystemVersion> systemVersion() const override;
     QString systemVersionString() const override;
     WallpaperWriterSupport storeWriterSupport(const QString &indexPath) const override;
+    WorkspacePicturesWriter *workspacePicturesWriter() override { return m_backend->workspacePicturesWriter(); }
     ProcessResult run(const QString &program, const QStringList &arguments) override;
     void sleep(std::chrono::milliseconds duration) override;
 

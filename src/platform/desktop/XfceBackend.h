@@ -2,37 +2,31 @@
 
 #include "CommandRunner.h"
 #include "DesktopBackend.h"
+#include "XfceBackdrop.h"
+#include "XfceWorkspacesWriter.h"
+#include "XfconfChannel.h"
 
-#include <functional>
 #include <memory>
 
-// XFCE: xfconf properties per monitor and workspace; only the current workspace's is set.
+// XFCE: xfdesktop's pictures in xfconf, per monitor and workspace. This Space is the workspace
+// xfdesktop shows on the display; All Spaces goes through the workspaces writer.
 class XfceBackend : public DesktopBackend
 {
 public:
-    // The index of the workspace showing now, or nothing when it cannot be told.
-    using CurrentWorkspace = std::function<std::optional<int>()>;
-
-    XfceBackend(std::shared_ptr<CommandRunner> runner, CurrentWorkspace currentWorkspace);
-    // The workspace named by _NET_CURRENT_DESKTOP on the X root window.
-    static std::optional<int> x11CurrentWorkspace();
+    XfceBackend(std::shared_ptr<CommandRunner> runner, XfceBackdrop::Hints hints);
 
     QString name() const override { return QStringLiteral("XFCE"); }
     WorkspacePictures workspacePictures() const override { return WorkspacePictures::onePerWorkspace; }
+    // Sets image style and picture together: when one write fails the other is put back.
     std::optional<QString> setPicture(const Display &display, const QString &imageFile) override;
     std::optional<QString> picture(const Display &display) const override;
+    WorkspacePicturesWriter *workspacePicturesWriter() override { return &m_writer; }
 
 private:
-    struct Workspace
-    {
-        QString base;  // "/backdrop/screen0/monitorHDMI-1/workspace0"
-        QStringList existing;
-    };
-    std::optional<Workspace> workspaceOf(const Display &display, QString *error) const;
-    std::optional<QString> query(const QStringList &arguments, QString *value = nullptr) const;
-    std::optional<QString> setProperty(const Workspace &workspace, const QString &key, const QString &type,
-                                       const QString &value);
+    // The layout and the shown workspace's folder, or the reason neither can be had.
+    std::optional<QString> shownWorkspace(const Display &display, XfceBackdrop *layout, QString *workspace) const;
 
-    std::shared_ptr<CommandRunner> m_runner;
-    CurrentWorkspace m_currentWorkspace;
+    XfconfChannel m_channel;
+    XfceBackdrop::Hints m_hints;
+    XfceWorkspacesWriter m_writer;
 };

@@ -1,0 +1,192 @@
+#include "AuthService.h"
+
+#include "AppConfig.h"
+#include "AuthClient.h"
+#include "ClaimPurchasesError.h"
+#include "Clock.h"
+#include "Log.h"
+#include "SupabaseSessionCookie.h"
+
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QUuid>
+
+#include <cmath>
+
+namespace {
+
+// Canonical lower-case UUID text; other identifiers only lower-cased.
+QString canonicalUserId(const QString &userId)
+{
+    const QUuid uuid = QUuid::fromString(userId);
+    return uuid.isNull() ? userId.toLower() : uuid.toString(QUuid::WithoutBraces);
+}
+
+QString utf8OrEmpty(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(bytes);
+    return decoder.hasError() ? QString() : text;
+}
+
+}
+
+AuthService::AuthService(AuthClient &client, QNetworkAccessManager &network, Clock &clock, QObject *parent)
+    : QObject(parent), m_client(client), m_network(network), m_clock(clock)
+{
+    // Subscribed before the stored session is asked for, so no change slips between the two.
+    connect(&m_client, &AuthClient::authStateChanged, this,
+            [this](AuthChangeEvent, const std::optional<BackendSession> &session) {
+                ++m_stateChanges;
+                setSession(session);
+            });
+    observeAuthState();
+}
+
+QCoro::Task<> AuthService::observeAuthState()
+{
+    QPointer self(this);
+    const quint64 changesBefore = m_stateChanges;
+    std::optional<BackendSession> stored;
+    try {
+        stored = co_await m_client.currentSession();
+    } catch (...) {
+        // No stored session, or one that cannot be refreshed now: signed out, nothing to say.
+    }
+    if (self && m_stateChanges == changesBefore)
+        setSession(stored);
+}
+
+void AuthService::setSession(std::optional<BackendSession> session)
+{
+    if (session != m_session) {
+        m_session = std::move(session);
+        emit sessionChanged();
+    }
+    const std::optional<QString> email = m_session ? m_session->email : std::nullopt;
+    if (email != m_email) {
+        m_email = email;
+        emit emailChanged();
+    }
+}
+
+void AuthService::setClaimError(std::optional<QString> message)
+{
+    if (message == m_claimError)
+        return;
+    m_claimError = std::move(message);
+    emit claimErrorChanged();
+}
+
+void AuthService::clearClaimError()
+{
+    setClaimError(std::nullopt);
+}
+
+void AuthService::attachAuth(QNetworkRequest &request) const
+{
+    if (!m_session)
+        return;
+    request.setRawHeader("Authorization", "Bearer " + m_session->accessToken.toUtf8());
+    const QString cookie = SupabaseSessionCookie::header(
+        m_session->accessToken, m_session->refreshToken, qint64(std::trunc(m_session->expiresAt)),
+        m_session->tokenType, canonicalUserId(m_session->userId), m_session->email, m_clock.now());
+    request.setRawHeader("Cookie", cookie.toUtf8());
+}
+
+QCoro::Task<> AuthService::sendOTP(QString email)
+{
+    co_await m_client.signInWithOTP(email);
+}
+
+QCoro::Task<> AuthService::verifyOTP(QString email, QString code)
+{
+    QPointer self(this);
+    bool verified = false;
+    try {
+        co_await m_client.verifyOTP(email, code, EmailOTPType::email);
+        verified = true;
+    } catch (...) {
+        // A first code of a new user may only pass as "signup".
+    }
+    if (!self)
+        co_return;
+    if (!verified)
+        co_await m_client.verifyOTP(email, code, EmailOTPType::signup);
+    if (self)
+        co_await claimGuestPurchasesReporting();
+}
+
+QCoro::Task<> AuthService::handleSignInLink(QUrl link)
+{
+    QPointer self(this);
+    std::exception_ptr linkFailure;
+    try {
+        const BackendSession session = co_await m_client.sessionFromLink(link);
+        if (!self)
+            co_return;
+        setSession(session);
+    } catch (...) {
+        linkFailure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (!linkFailure) {
+        co_await claimGuestPurchasesReporting();
+        co_return;
+    }
+
+    // A link opened again after it signed us in: the session it made is already here.
+    std::optional<BackendSession> current;
+    try {
+        current = co_await m_client.currentSession();
+    } catch (...) {
+    }
+    if (!current)
+        std::rethrow_exception(linkFailure);
+    if (self)
+        setSession(current);
+}
+
+QCoro::Task<> AuthService::signOut()
+{
+    try {
+        co_await m_client.signOut(SignOutScope::global);
+    } catch (const std::exception &error) {
+        qCCritical(Log::auth, "sign-out failed: %s", error.what());
+    }
+}
+
+QCoro::Task<> AuthService::claimGuestPurchases()
+{
+    if (!isSignedIn())
+        co_return;
+    QNetworkRequest request(AppConfig::API::url(QStringLiteral("api/claim-purchases")));
+    // The cookie is ours to set, never a cookie jar's.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    attachAuth(request);
+    const HttpAnswer answer = co_await exchange(m_network, request, "POST", QByteArray(), claimTimeouts);
+    if (!answer.isSuccess())
+        throw ClaimPurchasesError(answer.status, utf8OrEmpty(answer.body));
+}
+
+QCoro::Task<> AuthService::claimGuestPurchasesReporting()
+{
+    QPointer self(this);
+    std::optional<QString> failure;
+    try {
+        co_await claimGuestPurchases();
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        qCCritical(Log::auth, "claim-purchases failed: %s", qUtf8Printable(*failure));
+        setClaimError(claimErrorMessage);
+    } else {
+        setClaimError(std::nullopt);
+    }
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "BackendSession.h"
+#include "HttpExchange.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QUrl>
+
+#include <optional>
+
+class AuthClient;
+class Clock;
+class QNetworkAccessManager;
+class QNetworkRequest;
+
+// The user's signed-in state for every screen: the session as the auth client last reported
+// it, the e-mail, and the claim of guest purchases after each sign-in. Main thread only.
+class AuthService : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isSignedIn READ isSignedIn NOTIFY sessionChanged)
+    // Empty when signed out or when the user record has none.
+    Q_PROPERTY(QString email READ emailText NOTIFY emailChanged)
+    // Empty when the last claim succeeded or was skipped.
+    Q_PROPERTY(QString claimError READ claimErrorText NOTIFY claimErrorChanged)
+
+public:
+    // The claim request's limits: 15 s without progress, 60 s in all.
+    static constexpr HttpTimeouts claimTimeouts{std::chrono::seconds(15), std::chrono::seconds(60)};
+
+    // Starts observing the client's auth state at once; the stored session arrives shortly after.
+    AuthService(AuthClient &client, QNetworkAccessManager &network, Clock &clock, QObject *parent = nullptr);
+
+    bool isSignedIn() const { return m_session.has_value(); }
+    std::optional<BackendSession> session() const { return m_session; }
+    std::optional<QString> email() const { return m_email; }
+    std::optional<QString> claimError() const { return m_claimError; }
+    QString emailText() const { return m_email.value_or(QString()); }
+    QString claimErrorText() const { return m_claimError.value_or(QString()); }
+
+    // Puts the session's bearer token and web session cookie on `request`, replacing earlier
+    // values; leaves it alone when signed out.
+    void attachAuth(QNetworkRequest &request) const;
+
+    QCoro::Task<> sendOTP(QString email);
+    // Verifies as "email", then once as "signup"; the second failure is thrown. Claims guest
+    // purchases after either succeeds.
+    QCoro::Task<> verifyOTP(QString email, QString code);
+    // Signs in with the link; when that fails but a session exists, keeps it without error.
+    QCoro::Task<> handleSignInLink(QUrl link);
+    // Never fails: a failure is logged, and the client is signed out either way.
+    QCoro::Task<> signOut();
+    // Asks the web site to attach guest purchases of this e-mail; skipped when signed out.
+    QCoro::Task<> claimGuestPurchases();
+    // The same, never failing: a failure sets claimError and writes one log line.
+    QCoro::Task<> claimGuestPurchasesReporting();
+
+    // Dismissing the alert that shows claimError clears it.
+    Q_INVOKABLE void clearClaimError();
+
+    static inline const QString claimErrorMessage = QStringLiteral(
+        "We couldn't attach your previous purchases to this account, so some items may be missing from your library.");
+
+signals:
+    void sessionChanged();
+    void emailChanged();
+    void claimErrorChanged();
+
+private:
+    QCoro::Task<> observeAuthState();
+    void setSession(std::optional<BackendSession> session);
+    void setClaimError(std::optional<QString> message);
+
+    AuthClient &m_client;
+    QNetworkAccessManager &m_network;
+    Clock &m_clock;
+    std::optional<BackendSession> m_session;
+    std::optional<QString> m_email;
+    std::optional<QString> m_claimError;
+    // Counts state changes, so the stored session read at start never overwrites a newer one.
+    quint64 m_stateChanges = 0;
+};
