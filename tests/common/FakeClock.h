@@ -23,7 +23,9 @@ public:
 
     QCoro::Task<> sleep(std::chrono::milliseconds delay) override
     {
-        co_await Sleep{this, m_now.addMSecs(delay.count())};
+        // Named: GCC 12 destroys the temporaries of a co_await expression twice.
+        Sleep until{this, m_now.addMSecs(delay.count())};
+        co_await until;
     }
 
     void advance(std::chrono::milliseconds step)
