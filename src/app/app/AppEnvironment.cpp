@@ -5,12 +5,44 @@
 #include "AuthService.h"
 #include "CartService.h"
 #include "Clock.h"
+#include "DownloadService.h"
+#include "LinuxWallpaperPlatform.h"
 #include "Log.h"
+#include "RequestAuthorizer.h"
 #include "SecretServiceSessionStorage.h"
+#include "WallpaperController.h"
+#include "WallpaperEngine.h"
 #include "WebAPIClient.h"
 
+#include <QGuiApplication>
 #include <QNetworkAccessManager>
+#include <QScreen>
+#include <QSettings>
 #include <QQmlEngine>
+
+namespace {
+
+// Downloads ask the auth service for the session's headers.
+class AuthServiceAuthorizer : public RequestAuthorizer
+{
+public:
+    explicit AuthServiceAuthorizer(const AuthService &auth) : m_auth(auth) {}
+    bool isSignedIn() const override { return m_auth.isSignedIn(); }
+    void attachAuth(QNetworkRequest &request) const override { m_auth.attachAuth(request); }
+
+private:
+    const AuthService &m_auth;
+};
+
+std::optional<QSizeF> mainScreenSize()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return std::nullopt;
+    return QSizeF(screen->size());
+}
+
+}
 
 AppEnvironment::AppEnvironment() = default;
 
@@ -36,6 +68,17 @@ std::unique_ptr<AppEnvironment> AppEnvironment::live()
     env->m_webAPI = std::make_unique<WebAPIClient>(*env->m_auth, *env->m_network, WebAPIClient::defaultTimeouts, clock);
 
     env->m_cart = std::make_unique<CartService>();
+
+    // 10. Originals of owned wallpapers, kept as data: a cache cleaner must not blank the desktop.
+    env->m_authorizer = std::make_unique<AuthServiceAuthorizer>(*env->m_auth);
+    env->m_downloads = std::make_unique<DownloadService>(*env->m_authorizer, *env->m_network,
+                                                         AppConfig::wallpapersDirectory());
+    // 12. The wallpaper controller with its own engine over the system's wallpaper store.
+    env->m_wallpaperPlatform = LinuxWallpaperPlatform::forThisSession();
+    auto engine = std::make_unique<WallpaperEngine>(WallpaperStore::defaultStore(), *env->m_wallpaperPlatform,
+                                                    WallpaperEngine::defaultBackupDirectory());
+    env->m_wallpaper = std::make_unique<WallpaperController>(*env->m_downloads, std::move(engine), &mainScreenSize,
+                                                             AppConfig::userDefaults());
     return env;
 }
 
@@ -44,4 +87,6 @@ void AppEnvironment::inject()
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "AppEnvironment", this);
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "AuthService", m_auth.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "CartService", m_cart.get());
+    qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "DownloadService", m_downloads.get());
+    qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "WallpaperController", m_wallpaper.get());
 }

@@ -7,6 +7,10 @@
 class AuthClient;
 class AuthService;
 class CartService;
+class DownloadService;
+class LinuxWallpaperPlatform;
+class RequestAuthorizer;
+class WallpaperController;
 class QNetworkAccessManager;
 class SessionStorage;
 class WebAPIClient;
@@ -30,6 +34,8 @@ public:
     AuthService &auth() const { return *m_auth; }
     WebAPIClient &webAPI() const { return *m_webAPI; }
     CartService &cart() const { return *m_cart; }
+    DownloadService &downloads() const { return *m_downloads; }
+    WallpaperController &wallpaper() const { return *m_wallpaper; }
 
 private:
     AppEnvironment();
@@ -41,4 +47,8 @@ private:
     std::unique_ptr<AuthService> m_auth;
     std::unique_ptr<WebAPIClient> m_webAPI;
     std::unique_ptr<CartService> m_cart;
+    std::unique_ptr<RequestAuthorizer> m_authorizer;
+    std::unique_ptr<DownloadService> m_downloads;
+    std::unique_ptr<LinuxWallpaperPlatform> m_wallpaperPlatform;
+    std::unique_ptr<WallpaperController> m_wallpaper;
 };
