@@ -23,9 +23,9 @@ public:
 
     QCoro::Task<> sleep(std::chrono::milliseconds delay) override
     {
-        // Named: GCC 12 destroys the temporaries of a co_await expression twice.
-        Sleep until{this, m_now.addMSecs(delay.count())};
-        co_await until;
+        // Named, not a temporary: GCC 12 destroys temporaries of a co_await expression twice.
+        Sleep sleeping{this, m_now.addMSecs(delay.count())};
+        co_await sleeping;
     }
 
     void advance(std::chrono::milliseconds step)

@@ -5,20 +5,30 @@
 #include "AuthService.h"
 #include "CartService.h"
 #include "Clock.h"
+#include "DesktopNotifier.h"
 #include "DownloadService.h"
+#include "EntitlementQueries.h"
+#include "LibraryService.h"
 #include "LinuxWallpaperPlatform.h"
 #include "Log.h"
+#include "PostgrestClient.h"
+#include "PreviewImageCache.h"
+#include "PreviewImageProvider.h"
+#include "PreviewURLProvider.h"
 #include "RequestAuthorizer.h"
 #include "SecretServiceSessionStorage.h"
+#include "StoreService.h"
+#include "SupabaseRepository.h"
 #include "WallpaperController.h"
 #include "WallpaperEngine.h"
 #include "WebAPIClient.h"
 
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
+#include <QQmlEngine>
 #include <QScreen>
 #include <QSettings>
-#include <QQmlEngine>
 
 namespace {
 
@@ -32,6 +42,18 @@ public:
 
 private:
     const AuthService &m_auth;
+};
+
+// A library sync asks the backend repository.
+class RepositoryEntitlements : public EntitlementQueries
+{
+public:
+    explicit RepositoryEntitlements(SupabaseRepository &repo) : m_repo(repo) {}
+    QCoro::Task<QStringList> entitlements() override { return m_repo.entitlements(); }
+    QCoro::Task<std::optional<Subscription>> activeSubscription() override { return m_repo.activeSubscription(); }
+
+private:
+    SupabaseRepository &m_repo;
 };
 
 std::optional<QSizeF> mainScreenSize()
@@ -48,7 +70,7 @@ AppEnvironment::AppEnvironment() = default;
 
 AppEnvironment::~AppEnvironment() = default;
 
-std::unique_ptr<AppEnvironment> AppEnvironment::live()
+std::unique_ptr<AppEnvironment> AppEnvironment::live(NotificationCenter &notifications)
 {
     std::unique_ptr<AppEnvironment> env(new AppEnvironment());
     Clock &clock = SystemClock::shared();
@@ -62,15 +84,43 @@ std::unique_ptr<AppEnvironment> AppEnvironment::live()
     qCInfo(Log::auth, "session storage: %s", qUtf8Printable(env->m_sessionStorage->description()));
     env->m_authClient = std::make_unique<AuthClient>(endpoint, *env->m_network, *env->m_sessionStorage, clock);
     env->m_authClient->startAutoRefresh();
+    // Its data half sends the auth half's session.
+    env->m_postgrest = std::make_unique<PostgrestClient>(*env->m_authClient, endpoint, *env->m_network);
     // 2. The auth service, which starts observing the client's auth state.
     env->m_auth = std::make_unique<AuthService>(*env->m_authClient, *env->m_network, clock);
     // 3–4. The store web API client with its own time-outs.
     env->m_webAPI = std::make_unique<WebAPIClient>(*env->m_auth, *env->m_network, WebAPIClient::defaultTimeouts, clock);
+    // 5. The catalog queries.
+    env->m_repository = std::make_unique<SupabaseRepository>(*env->m_postgrest);
+    // 6. Preview URL signing through the web API.
+    WebAPIClient &web = *env->m_webAPI;
+    env->m_previews = std::make_unique<PreviewURLProvider>(
+        [&web](QStringList paths) { return web.previewURLs(std::move(paths)); }, clock);
+    // 7. The catalog, empty until the main window asks for it.
+    env->m_store = std::make_unique<StoreService>(*env->m_repository, *env->m_previews, clock);
 
     env->m_cart = std::make_unique<CartService>();
 
-    // 10. Originals of owned wallpapers, kept as data: a cache cleaner must not blank the desktop.
+    // 9. The library, synced on a timer and on resync requests; new items shown as notifications.
+    env->m_entitlements = std::make_unique<RepositoryEntitlements>(*env->m_repository);
     env->m_authorizer = std::make_unique<AuthServiceAuthorizer>(*env->m_auth);
+    env->m_notifier = std::make_unique<DesktopNotifier>(
+        QDBusConnection::sessionBus(),
+        DesktopNotifier::Identity{QString::fromLatin1(AppConfig::appName), QString::fromLatin1(Log::subsystem),
+                                  QString::fromLatin1(Log::subsystem)});
+    env->m_library = std::make_unique<LibraryService>(*env->m_entitlements, *env->m_authorizer, notifications,
+                                                      *env->m_notifier, clock);
+    // An owned wallpaper never goes into the cart.
+    CartService &cart = *env->m_cart;
+    LibraryService &library = *env->m_library;
+    QObject::connect(&library, &LibraryService::ownedWallpaperIDsChanged, &cart, [&cart, &library] {
+        QSet<OwnedRef> owned;
+        for (const QString &id : library.ownedWallpaperIDs())
+            owned.insert(OwnedRef{PurchaseKind::wallpaper, id});
+        cart.setOwned(owned);
+    });
+
+    // 10. Originals of owned wallpapers, kept as data: a cache cleaner must not blank the desktop.
     env->m_downloads = std::make_unique<DownloadService>(*env->m_authorizer, *env->m_network,
                                                          AppConfig::wallpapersDirectory());
     // 12. The wallpaper controller with its own engine over the system's wallpaper store.
@@ -86,7 +136,23 @@ void AppEnvironment::inject()
 {
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "AppEnvironment", this);
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "AuthService", m_auth.get());
+    qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "StoreService", m_store.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "CartService", m_cart.get());
+    qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "LibraryService", m_library.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "DownloadService", m_downloads.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "WallpaperController", m_wallpaper.get());
+    qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "PreviewURLProvider", m_previews.get());
+}
+
+void AppEnvironment::addImageProviders(QQmlEngine &engine)
+{
+    engine.addImageProvider(QLatin1String(PreviewImageProvider::providerId),
+                            new PreviewImageProvider(*m_previews, PreviewImageCache::shared()));
+}
+
+void AppEnvironment::mainWindowShown()
+{
+    // Both start now and run together.
+    m_store->requestLoadIfNeeded();
+    m_library->startSync();
 }

@@ -8,11 +8,20 @@ class AuthClient;
 class AuthService;
 class CartService;
 class DownloadService;
+class EntitlementQueries;
+class LibraryService;
 class LinuxWallpaperPlatform;
+class NotificationCenter;
+class Notifier;
 class RequestAuthorizer;
 class WallpaperController;
+class PostgrestClient;
+class PreviewURLProvider;
 class QNetworkAccessManager;
+class QQmlEngine;
 class SessionStorage;
+class StoreService;
+class SupabaseRepository;
 class WebAPIClient;
 
 // The one instance of every service, built once in dependency order and shared by every scene.
@@ -23,17 +32,25 @@ public:
     ~AppEnvironment() override;
 
     // Builds the whole service graph for this process.
-    static std::unique_ptr<AppEnvironment> live();
+    // Resync requests for the library arrive through `notifications`.
+    static std::unique_ptr<AppEnvironment> live(NotificationCenter &notifications);
 
     // Publishes this environment and every service to QML, module "Zarnova.Services":
     // the one registration point through which every scene reaches them.
     void inject();
+    // Lets views show catalog previews as "image://preview/<storage path>".
+    void addImageProviders(QQmlEngine &engine);
+    // The main window was shown: the catalog loads unless it already has, and the library syncs.
+    void mainWindowShown();
 
     QNetworkAccessManager &network() const { return *m_network; }
     AuthClient &authClient() const { return *m_authClient; }
     AuthService &auth() const { return *m_auth; }
     WebAPIClient &webAPI() const { return *m_webAPI; }
+    StoreService &store() const { return *m_store; }
+    PreviewURLProvider &previews() const { return *m_previews; }
     CartService &cart() const { return *m_cart; }
+    LibraryService &library() const { return *m_library; }
     DownloadService &downloads() const { return *m_downloads; }
     WallpaperController &wallpaper() const { return *m_wallpaper; }
 
@@ -44,10 +61,17 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<SessionStorage> m_sessionStorage;
     std::unique_ptr<AuthClient> m_authClient;
+    std::unique_ptr<PostgrestClient> m_postgrest;
     std::unique_ptr<AuthService> m_auth;
     std::unique_ptr<WebAPIClient> m_webAPI;
+    std::unique_ptr<SupabaseRepository> m_repository;
+    std::unique_ptr<PreviewURLProvider> m_previews;
+    std::unique_ptr<StoreService> m_store;
     std::unique_ptr<CartService> m_cart;
+    std::unique_ptr<EntitlementQueries> m_entitlements;
     std::unique_ptr<RequestAuthorizer> m_authorizer;
+    std::unique_ptr<Notifier> m_notifier;
+    std::unique_ptr<LibraryService> m_library;
     std::unique_ptr<DownloadService> m_downloads;
     std::unique_ptr<LinuxWallpaperPlatform> m_wallpaperPlatform;
     std::unique_ptr<WallpaperController> m_wallpaper;

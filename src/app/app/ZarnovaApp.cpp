@@ -68,13 +68,14 @@ int ZarnovaApp::run(int argc, char *argv[])
     const bool selfTest = app.arguments().contains(QStringLiteral("--self-test"));
 
     NotificationCenter notifications;
-    const std::unique_ptr<AppEnvironment> env = AppEnvironment::live();
+    const std::unique_ptr<AppEnvironment> env = AppEnvironment::live(notifications);
     AppDelegate delegate(notifications, QDBusConnection::sessionBus(), QDBusConnection::systemBus());
     AppCommands commands;
     env->inject();
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "AppCommands", &commands);
 
     QQmlApplicationEngine engine;
+    env->addImageProviders(engine);
     QStringList qmlProblems;
     QObject::connect(&engine, &QQmlEngine::warnings, [&qmlProblems](const QList<QQmlError> &warnings) {
         for (const QQmlError &warning : warnings)
@@ -89,6 +90,10 @@ int ZarnovaApp::run(int argc, char *argv[])
         return 1;
     }
     commands.setScenes(mainWindow, settingsWindow, panel);
+    QObject::connect(mainWindow, &QWindow::visibleChanged, env.get(), [&env](bool visible) {
+        if (visible)
+            env->mainWindowShown();
+    });
 
     if (selfTest) {
         qmlProblems << loadEveryView(engine);

@@ -315,8 +315,10 @@ QCoro::Task<BackendSession> AuthClient::currentSession()
     co_await loadSession();
     if (!self || !m_session)
         throw AuthError::sessionMissing();
+    // Copies: QCoro 0.8 moves from a non-const lvalue given to co_return, which would empty
+    // the stored session.
     if (!m_session->expiresWithin(m_clock.now(), expiryMarginSeconds))
-        co_return *m_session;
+        co_return BackendSession(*m_session);
     co_return co_await refresh(m_session->refreshToken);
 }
 
@@ -330,7 +332,7 @@ QCoro::Task<BackendSession> AuthClient::refresh(QString refreshToken)
             throw AuthError::sessionMissing();
         if (m_session->refreshToken == refreshToken && m_refreshFailure)
             std::rethrow_exception(m_refreshFailure);
-        co_return *m_session;
+        co_return BackendSession(*m_session);
     }
 
     m_refreshing = true;
@@ -366,7 +368,7 @@ QCoro::Task<BackendSession> AuthClient::refresh(QString refreshToken)
         std::rethrow_exception(failure);
     if (superseded && !m_session)
         throw AuthError::sessionMissing();
-    co_return superseded ? *m_session : *refreshed;
+    co_return BackendSession(superseded ? *m_session : *refreshed);
 }
 
 QCoro::Task<> AuthClient::signOut(SignOutScope scope)
@@ -454,7 +456,7 @@ QCoro::Task<std::optional<QString>> AuthClient::currentAccessToken()
     // A refresh that failed for now leaves the old token: the server's refusal then tells the
     // caller more than an anonymous answer would.
     if (self && m_session)
-        co_return m_session->accessToken;
+        co_return QString(m_session->accessToken);
     co_return std::nullopt;
 }
 
@@ -465,13 +467,13 @@ QCoro::Task<std::optional<QString>> AuthClient::refreshedAccessToken(const QStri
     if (!self || !m_session)
         co_return std::nullopt;
     if (m_session->accessToken != rejectedToken)
-        co_return m_session->accessToken;
+        co_return QString(m_session->accessToken);
     try {
         const BackendSession session = co_await refresh(m_session->refreshToken);
         co_return session.accessToken;
     } catch (...) {
     }
     if (self && m_session)
-        co_return m_session->accessToken;
+        co_return QString(m_session->accessToken);
     co_return std::nullopt;
 }

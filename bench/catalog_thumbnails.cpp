@@ -1,0 +1,185 @@
+// Preview thumbnails at 400 px: the store's seeded previews through the preview cache, from
+// the store and from the disk cache, next to vipsthumbnail on the same files; peak memory and
+// memory per cached thumbnail. Starts zn-localstore as a child process; installs libvips-tools
+// with apt-get when vipsthumbnail is missing.
+//
+//   catalog_thumbnails [--wallpapers N]
+
+#include "AccessCredentials.h"
+#include "HttpExchange.h"
+#include "PostgrestClient.h"
+#include "PreviewImageCache.h"
+#include "PreviewURLProvider.h"
+#include "SupabaseRepository.h"
+#include "Clock.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+struct SignedOut final : AccessCredentials {
+    QCoro::Task<std::optional<QString>> currentAccessToken() override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> refreshedAccessToken(const QString &) override { co_return std::nullopt; }
+};
+
+bool startStore(QProcess &process, const QString &dataDir, int wallpapers, QString *base, QString *key)
+{
+    process.setProgram(QStringLiteral(ZN_LOCALSTORE_PATH));
+    process.setArguments({QStringLiteral("--data"), dataDir, QStringLiteral("--port"), QStringLiteral("0"),
+                          QStringLiteral("--wallpapers"), QString::number(wallpapers)});
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start();
+    QByteArray out;
+    const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"));
+    const QRegularExpression anonKey(QStringLiteral("ZN_SUPABASE_ANON_KEY=(\\S+)"));
+    while (base->isEmpty() || key->isEmpty()) {
+        if (!process.waitForReadyRead(1800000))
+            return false;
+        out += process.readAllStandardOutput();
+        if (const auto match = listening.match(QString::fromUtf8(out)); match.hasMatch())
+            *base = match.captured(1);
+        if (const auto match = anonKey.match(QString::fromUtf8(out)); match.hasMatch())
+            *key = match.captured(1);
+    }
+    return true;
+}
+
+qint64 peakKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// Loads every path one after the other; answers milliseconds per image.
+double timeSequential(PreviewImageCache &cache, PreviewURLProvider &previews, const QStringList &paths, qint64 *bytes)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString &path : paths) {
+        const std::optional<QImage> image = QCoro::waitFor(cache.image(path, 400, [&previews, path] { return previews.url(path); }));
+        if (!image)
+            std::fprintf(stderr, "no image for %s\n", qPrintable(path));
+        else if (bytes)
+            *bytes = image->sizeInBytes();
+    }
+    return timer.nsecsElapsed() / 1e6 / paths.size();
+}
+
+QString vipsthumbnail()
+{
+    QString program = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
+    if (program.isEmpty()) {
+        std::printf("installing libvips-tools for vipsthumbnail...\n");
+        QProcess::execute(QStringLiteral("apt-get"), {QStringLiteral("install"), QStringLiteral("-y"), QStringLiteral("-qq"),
+                                                      QStringLiteral("libvips-tools")});
+        program = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
+    }
+    return program;
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption wallpapers(QStringLiteral("wallpapers"), QStringLiteral("Catalog size."), QStringLiteral("n"), QStringLiteral("200"));
+    parser.addOptions({wallpapers});
+    parser.addHelpOption();
+    parser.process(app);
+
+    QTemporaryDir scratch;
+    QProcess store;
+    QString base, key;
+    std::printf("starting the store with %s wallpapers...\n", qPrintable(parser.value(wallpapers)));
+    if (!startStore(store, scratch.filePath(QStringLiteral("store")), parser.value(wallpapers).toInt(), &base, &key)) {
+        std::fprintf(stderr, "the store did not start\n");
+        return 1;
+    }
+
+    QNetworkAccessManager network;
+    SignedOut credentials;
+    PostgrestClient client(credentials, {QUrl(base), key, QStringLiteral("bench")}, network);
+    SupabaseRepository repo(client);
+    QStringList paths;
+    for (const Wallpaper &wallpaper : QCoro::waitFor(repo.publishedWallpapers()))
+        paths.append(wallpaper.landscapePreviewPath);
+
+    // Signs through the store's web API, as the app does; every path is signed before timing.
+    PreviewURLProvider previews(
+        [&network, base](QStringList chunk) -> QCoro::Task<QHash<QString, QUrl>> {
+            QNetworkRequest request(QUrl(base + QStringLiteral("/api/preview-urls")));
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+            const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("paths"), QJsonArray::fromStringList(chunk)}}).toJson();
+            QCoro::Task<HttpAnswer> call = exchange(network, request, "POST", body, {std::chrono::seconds(30), std::chrono::seconds(60)});
+            const HttpAnswer answer = co_await std::move(call);
+            QHash<QString, QUrl> urls;
+            const QJsonObject signedURLs = QJsonDocument::fromJson(answer.body).object().value(QStringLiteral("urls")).toObject();
+            for (auto it = signedURLs.begin(); it != signedURLs.end(); ++it)
+                urls.insert(it.key(), QUrl(it.value().toString()));
+            co_return urls;
+        },
+        SystemClock::shared());
+    QCoro::waitFor(previews.prefetch(paths));
+
+    const QString cacheDir = scratch.filePath(QStringLiteral("Previews"));
+    qint64 thumbnailBytes = 0;
+    double fromStore = 0;
+    {
+        PreviewImageCache cache(cacheDir);
+        fromStore = timeSequential(cache, previews, paths, &thumbnailBytes);
+    }
+    PreviewImageCache warm(cacheDir);
+    const double fromDisk = timeSequential(warm, previews, paths, nullptr);
+    const qint64 peak = peakKiB();
+
+    // The same files as the store serves them, thumbnailed by vipsthumbnail in one process.
+    QStringList files;
+    for (const QString &path : std::as_const(paths))
+        files.append(scratch.filePath(QStringLiteral("store/storage/previews/") + path));
+    const QString vips = vipsthumbnail();
+    double vipsPerImage = -1;
+    if (!vips.isEmpty()) {
+        QTemporaryDir out;
+        QStringList arguments{QStringLiteral("--size"), QStringLiteral("400"), QStringLiteral("-o"), out.filePath(QStringLiteral("%s.v"))};
+        arguments += files;
+        QElapsedTimer timer;
+        timer.start();
+        QProcess::execute(vips, arguments);
+        vipsPerImage = timer.nsecsElapsed() / 1e6 / files.size();
+    }
+
+    std::printf("\nthumbnails at 400 px of %lld seeded previews (800 x 450 JPEG), one after another\n", static_cast<long long>(paths.size()));
+    std::printf("  ours from the store:      %6.2f ms per image\n", fromStore);
+    std::printf("  ours from the disk cache: %6.2f ms per image\n", fromDisk);
+    if (vipsPerImage > 0) {
+        std::printf("  vipsthumbnail:            %6.2f ms per image\n", vipsPerImage);
+        std::printf("  ratio (disk cache / vipsthumbnail): %.2fx (goal <= 1.2x)\n", fromDisk / vipsPerImage);
+    } else {
+        std::printf("  vipsthumbnail: not measured (not installed)\n");
+    }
+    std::printf("  peak memory: %lld KiB; one cached thumbnail holds %lld bytes, width x height x 4 = %d bytes\n",
+                static_cast<long long>(peak), static_cast<long long>(thumbnailBytes), 400 * 225 * 4);
+    store.terminate();
+    store.waitForFinished(10000);
+    return 0;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QCache>
+#include <QCoroTask>
+#include <QFuture>
+#include <QHash>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+// Decoded, downsampled preview images per storage path and display size: kept in memory, with
+// the downloaded bytes kept on disk so that later launches need no network. Every failure ends
+// in no image; callers never see an error.
+class PreviewImageCache : public QObject
+{
+    Q_OBJECT
+public:
+    // Gives the URL to fetch a preview from (normally a signed one), or none.
+    using URLResolver = std::function<QCoro::Task<std::optional<QUrl>>()>;
+
+    static constexpr int memoryCountLimit = 600;
+    // Images are never decoded smaller than this on their longer side.
+    static constexpr double minimumPixels = 64;
+    static constexpr qint64 pruneTrigger = 300ll * 1024 * 1024;
+    static constexpr qint64 pruneTarget = 225ll * 1024 * 1024;
+
+    // The process-wide instance, over "$XDG_CACHE_HOME/com.quenby.zarnova/Previews".
+    static PreviewImageCache &shared();
+
+    // A cache over its own folder (created when missing; a failure is ignored).
+    explicit PreviewImageCache(QString directory, QObject *parent = nullptr);
+
+    // The image of `path` whose longer side is at most `maxPixel` (never below 64). Concurrent
+    // requests for one path and size share one load; `resolveURL` is called only when neither
+    // memory nor disk has a usable image.
+    QCoro::Task<std::optional<QImage>> image(QString path, double maxPixel, URLResolver resolveURL);
+
+    QString directory() const { return m_directory; }
+
+    // "path#pixels", the fraction of the size dropped.
+    static QString memoryKey(const QString &path, double maxPixel);
+    // The SHA-256 of the path's UTF-8 bytes in lower-case hex: one file per path, whatever the size.
+    static QString fileName(const QString &path);
+    // Decodes straight to the target size with the EXIF orientation applied; none for bytes
+    // that are not an image.
+    static std::optional<QImage> downsample(const QByteArray &data, double maxPixel);
+    // Deletes the least recently modified files once the folder holds more than 300 MiB,
+    // until at most 225 MiB remain.
+    static void pruneDirectory(const QString &directory);
+
+private:
+    QCoro::Task<std::optional<QImage>> load(QString path, double maxPixel, URLResolver resolveURL);
+
+    QString m_directory;
+    QCache<QString, QImage> m_memory;
+    QNetworkAccessManager m_network;
+    QHash<QString, QFuture<std::optional<QImage>>> m_inflight;
+    bool m_didPrune = false;
+};
