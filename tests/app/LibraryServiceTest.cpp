@@ -31,7 +31,8 @@ public:
         ++entitlementCalls;
         if (entitlementFailure)
             throw std::runtime_error(entitlementFailure->toStdString());
-        co_return ids;
+        QStringList answer = ids;  // a copy: QCoro 0.8 moves from an lvalue given to co_return
+        co_return answer;
     }
 
     QCoro::Task<std::optional<Subscription>> activeSubscription() override
@@ -42,7 +43,8 @@ public:
         }
         if (subscriptionFailure)
             throw std::runtime_error(subscriptionFailure->toStdString());
-        co_return subscription;
+        std::optional<Subscription> answer = subscription;
+        co_return answer;
     }
 
 signals:

@@ -7,7 +7,6 @@
 #include "Clock.h"
 #include "DesktopNotifier.h"
 #include "DownloadService.h"
-#include "EntitlementQueries.h"
 #include "LibraryService.h"
 #include "LinuxWallpaperPlatform.h"
 #include "Log.h"
@@ -15,6 +14,7 @@
 #include "PreviewImageCache.h"
 #include "PreviewImageProvider.h"
 #include "PreviewURLProvider.h"
+#include "RepositoryEntitlements.h"
 #include "RequestAuthorizer.h"
 #include "SecretServiceSessionStorage.h"
 #include "StoreService.h"
@@ -42,18 +42,6 @@ public:
 
 private:
     const AuthService &m_auth;
-};
-
-// A library sync asks the backend repository.
-class RepositoryEntitlements : public EntitlementQueries
-{
-public:
-    explicit RepositoryEntitlements(SupabaseRepository &repo) : m_repo(repo) {}
-    QCoro::Task<QStringList> entitlements() override { return m_repo.entitlements(); }
-    QCoro::Task<std::optional<Subscription>> activeSubscription() override { return m_repo.activeSubscription(); }
-
-private:
-    SupabaseRepository &m_repo;
 };
 
 std::optional<QSizeF> mainScreenSize()
