@@ -18,6 +18,8 @@ packages=(
   fonts-dejavu-core fonts-material-design-icons-iconfont
   zlib1g-dev
   psmisc dbus dbus-x11 xvfb xauth x11-utils xdotool trayer imagemagick curl sqlite3
+  # the accessibility bus and its Python client, for the end-to-end tests and the screenshots
+  at-spi2-core python3-pyatspi
   # the desktops' real settings stores, for the desktop tests: dconf through gsettings with the
   # GNOME, Cinnamon and MATE schemas, and xfconf (xfconf-query needs libxfconf, only recommended)
   libglib2.0-bin dconf-service dconf-cli dconf-gsettings-backend gsettings-desktop-schemas

@@ -145,6 +145,22 @@ private slots:
         QCOMPARE(first.value("onSale"), false);
     }
 
+    // The screens add and remove lines in the same map form they read them in.
+    void screensAddLinesAsMaps()
+    {
+        CartService cart(m_path);
+        const CartItem item = line(PurchaseKind::wallpaper, "w1", 99);
+        QVERIFY(QMetaObject::invokeMethod(&cart, "addLine", Q_ARG(QVariantMap, item.toJson().toVariantMap())));
+        QCOMPARE(cart.items(), QList{item});
+        const QVariantMap unknownKind{{"kind", "poster"}};
+        QVERIFY(QMetaObject::invokeMethod(&cart, "addLine", Q_ARG(QVariantMap, unknownKind)));
+        QCOMPARE(cart.items(), QList{item});
+        QVERIFY(QMetaObject::invokeMethod(&cart, "removeLine", Q_ARG(QVariantMap, unknownKind)));
+        QCOMPARE(cart.items(), QList{item});
+        QVERIFY(QMetaObject::invokeMethod(&cart, "removeLine", Q_ARG(QVariantMap, item.toJson().toVariantMap())));
+        QVERIFY(cart.items().isEmpty());
+    }
+
     void ownedItemsAreNotAdded()
     {
         CartService cart(m_path);

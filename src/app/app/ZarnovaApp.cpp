@@ -75,6 +75,8 @@ int ZarnovaApp::run(int argc, char *argv[])
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "AppCommands", &commands);
 
     QQmlApplicationEngine engine;
+    // Views in subfolders import the module by name.
+    engine.addImportPath(QStringLiteral("qrc:/"));
     env->addImageProviders(engine);
     QStringList qmlProblems;
     QObject::connect(&engine, &QQmlEngine::warnings, [&qmlProblems](const QList<QQmlError> &warnings) {

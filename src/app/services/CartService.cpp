@@ -150,3 +150,15 @@ void CartService::save()
     if (const std::optional<QString> fault = writeCart(m_storePath, m_items))
         qCCritical(Log::app, "cart save failed: %s", qUtf8Printable(*fault));
 }
+
+void CartService::addLine(const QVariantMap &line)
+{
+    if (const auto item = CartItem::fromJson(QJsonValue::fromVariant(line)))
+        add(*item);
+}
+
+void CartService::removeLine(const QVariantMap &line)
+{
+    if (const auto item = CartItem::fromJson(QJsonValue::fromVariant(line)))
+        remove(*item);
+}

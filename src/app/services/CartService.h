@@ -36,8 +36,12 @@ public:
     // Appends unless a line of the same kind and id is there, or the item is owned; saves
     // when it appended.
     void add(const CartItem &item);
+    // add() for the screens: `line` has the cart file's keys; an undecodable line is ignored.
+    Q_INVOKABLE void addLine(const QVariantMap &line);
     // Removes every line of the item's kind and id, then saves.
     void remove(const CartItem &item);
+    // remove() for the screens, with a line as a map.
+    Q_INVOKABLE void removeLine(const QVariantMap &line);
 
 signals:
     void itemsChanged();

@@ -8,13 +8,15 @@ Rectangle {
     implicitHeight: label.implicitHeight + 2
     radius: height / 2
     color: Theme.accent
+    Accessible.role: Accessible.StaticText
+    Accessible.name: String(count)
 
     Text {
         id: label
         anchors.centerIn: parent
         text: parent.count
         color: "white"
-        font.pixelSize: Theme.captionSize
+        font.pixelSize: Theme.caption2Size
         font.weight: Font.DemiBold
     }
 }

@@ -3,23 +3,12 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zarnova.Services
 
-// The main window: the sidebar and the screen it selects.
+// The main window: the app menu over the root view.
 ApplicationWindow {
     id: window
 
-    property string selection: "discover"
-
-    readonly property var screenTitles: ({
-        "discover": "Discover",
-        "allWallpapers": "All Wallpapers",
-        "packs": "Packs",
-        "deals": "99¢ Deals",
-        "subscribe": "Monthly",
-        "library": "Library",
-        "cart": "Cart"
-    })
-
     title: "Zarnova"
+    color: Theme.windowBackground
     minimumWidth: 900
     minimumHeight: 600
     width: 1100
@@ -35,35 +24,38 @@ ApplicationWindow {
             MenuSeparator {}
             Action { text: "Quit Zarnova"; shortcut: StandardKey.Quit; onTriggered: AppCommands.quit() }
         }
+        // The tray panel's actions, for desktops without a tray too.
+        Menu {
+            title: "Wallpaper"
+            Action {
+                text: "Quick Set…"
+                shortcut: "Ctrl+Shift+S"
+                onTriggered: AppCommands.togglePanel(Qt.point(window.x + window.width / 2, window.y + 40))
+            }
+            Action {
+                text: "I’m Feeling Lucky"
+                enabled: !quickSet.busy && quickSet.panel.luckyPool.length > 0
+                onTriggered: quickSet.feelLucky()
+            }
+            Action {
+                text: "Set Previous Wallpaper"
+                enabled: quickSet.canUndo
+                onTriggered: quickSet.setPrevious()
+            }
+        }
         Menu {
             title: "Window"
             Action { text: "Zarnova Window"; shortcut: "Ctrl+0"; onTriggered: AppCommands.openMainWindow() }
         }
     }
 
-    RowLayout {
+    RootView {
         anchors.fill: parent
-        spacing: 0
+    }
 
-        Sidebar {
-            Layout.fillHeight: true
-            Layout.preferredWidth: 220
-            Layout.minimumWidth: 200
-            selection: window.selection
-            onSelectionChanged: window.selection = selection
-            cartCount: CartService.items.length
-        }
-
-        Rectangle {
-            Layout.fillHeight: true
-            Layout.preferredWidth: 1
-            color: Theme.separator
-        }
-
-        PlaceholderScreen {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            title: window.screenTitles[window.selection]
-        }
+    // The panel's logic without its window, for the "Wallpaper" menu.
+    MenuBarView {
+        id: quickSet
+        visible: false
     }
 }

@@ -47,7 +47,7 @@ Rectangle {
                 required property string section
                 text: section
                 color: Theme.secondaryText
-                font.pixelSize: Theme.captionSize
+                font.pixelSize: Theme.subheadlineSize
                 font.weight: Font.DemiBold
                 topPadding: 12
                 bottomPadding: 4
@@ -59,10 +59,14 @@ Rectangle {
                 required property string symbol
                 required property string tag
 
+                objectName: "row_" + tag
                 width: ListView.view.width
                 highlighted: sidebar.selection === tag
                 onClicked: sidebar.selection = tag
-                Accessible.name: title
+                Accessible.role: Accessible.ListItem
+                Accessible.name: tag === "cart" && sidebar.cartCount > 0 ? title + ", " + sidebar.cartCount : title
+                Accessible.selected: highlighted
+                Accessible.onPressAction: clicked()
 
                 background: Rectangle {
                     radius: 6
@@ -75,10 +79,14 @@ Rectangle {
                     Icon { symbol: row.symbol; color: row.highlighted ? Theme.accent : Theme.secondaryText }
                     Label { text: row.title; Layout.fillWidth: true }
                     CartBadge {
-                        visible: row.tag === "cart" && sidebar.cartCount > 0
+                        objectName: "cartBadge"
+                        readonly property bool shown: row.tag === "cart" && sidebar.cartCount > 0
+                        visible: opacity > 0
+                        opacity: shown ? 1 : 0
+                        scale: shown ? 1 : 0.5
                         count: sidebar.cartCount
-                        scale: visible ? 1 : 0.5
-                        Behavior on scale { SpringAnimation { spring: 4; damping: 0.7 } }
+                        Behavior on scale { SpringAnimation { spring: 5; damping: 0.7; epsilon: 0.01 } }
+                        Behavior on opacity { NumberAnimation { duration: 200 } }
                     }
                 }
             }

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The account avatar's letters: the first two letters of the address's local part, upper-cased;
+// none without an address or when the local part has no letter.
+std::optional<QString> initials(const std::optional<QString> &email);

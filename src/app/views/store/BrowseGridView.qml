@@ -1,0 +1,155 @@
+import QtQuick
+import QtQuick.Controls
+import Zarnova
+
+// One catalog grid — all wallpapers, packs or deals — with search and a thumbnail size.
+Item {
+    id: browse
+
+    // "allWallpapers", "packs" or "deals"
+    property string filter: "allWallpapers"
+    property string search: ""
+    property real thumbSize: 200
+    property var selectedWallpaper: null
+    property var selectedPack: null
+
+    property alias state: catalogState
+    readonly property var grid: StorePresenter.browse(filter, search, catalogState.catalog)
+    readonly property string navigationTitle: grid.title
+
+    // Columns at least `thumbSize` wide, 18 apart, filling the width inside 30 of padding.
+    readonly property real availableWidth: Math.max(0, width - 60)
+    readonly property int columns: Math.max(1, Math.floor((availableWidth + 18) / (thumbSize + 18)))
+    readonly property real columnWidth: (availableWidth - (columns - 1) * 18) / columns
+
+    CatalogState { id: catalogState }
+
+    function reload() {
+        if (catalogState.store)
+            catalogState.store.requestReload()
+    }
+
+    property Component toolbarContent: Row {
+        spacing: 14
+        TextField {
+            objectName: "searchField"
+            width: 200
+            anchors.verticalCenter: parent.verticalCenter
+            placeholderText: browse.grid.searchPrompt
+            text: browse.search
+            onTextChanged: browse.search = text
+            Accessible.role: Accessible.EditableText
+            Accessible.name: browse.grid.searchPrompt
+        }
+        Row {
+            spacing: 8
+            anchors.verticalCenter: parent.verticalCenter
+            ToolTip.visible: sizeHover.hovered
+            ToolTip.text: "Thumbnail size"
+            HoverHandler { id: sizeHover }
+            Icon { symbol: "square.grid.3x3"; font.pixelSize: 13; color: Theme.secondary; anchors.verticalCenter: parent.verticalCenter }
+            Slider {
+                objectName: "thumbnailSize"
+                width: 110
+                from: 140
+                to: 320
+                value: browse.thumbSize
+                onMoved: browse.thumbSize = value
+                Accessible.name: "Thumbnail size"
+            }
+            Icon { symbol: "square.grid.2x2"; font.pixelSize: 17; color: Theme.secondary; anchors.verticalCenter: parent.verticalCenter }
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: browse.grid.content === "skeleton" ? skeletonGrid
+                       : browse.grid.content === "loadError" ? errorPanel
+                       : browse.grid.content === "grid" ? itemGrid : emptyPanel
+    }
+
+    Component {
+        id: itemGrid
+        GridView {
+            id: gridView
+            objectName: "browseGrid"
+            clip: true
+            // Each cell carries 18 of spacing on its right, the last one too.
+            leftMargin: 30
+            rightMargin: 12
+            topMargin: 30
+            bottomMargin: 30
+            cellWidth: browse.columnWidth + 18
+            cellHeight: browse.columnWidth / 1.6 + 62
+            model: browse.grid.items
+            Accessible.role: Accessible.List
+            Accessible.name: browse.navigationTitle
+            ScrollBar.vertical: ScrollBar {}
+
+            Behavior on cellWidth { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
+
+            delegate: ItemCard {
+                required property var modelData
+                width: browse.columnWidth
+                model: modelData
+                onClicked: {
+                    if (modelData.kind === "pack")
+                        browse.selectedPack = modelData.item
+                    else
+                        browse.selectedWallpaper = modelData.item
+                }
+            }
+        }
+    }
+
+    Component {
+        id: skeletonGrid
+        GridView {
+            objectName: "skeletonGrid"
+            interactive: false
+            leftMargin: 30
+            topMargin: 30
+            cellWidth: browse.columnWidth + 18
+            cellHeight: browse.columnWidth / 1.6 + 62
+            model: 12
+            delegate: Column {
+                spacing: 7
+                width: browse.columnWidth
+                SkeletonTile { width: parent.width; aspect: 1.6 }
+                Rectangle { width: parent.width; height: 11; radius: 4; color: Theme.quaternary }
+                Rectangle { width: 54; height: 11; radius: 4; color: Theme.quaternary }
+            }
+        }
+    }
+
+    Component {
+        id: errorPanel
+        EmptyStateView {
+            objectName: "browseError"
+            symbol: "wifi.exclamationmark"
+            title: "Can't reach the store"
+            message: catalogState.catalog.loadError
+            actionTitle: "Try Again"
+            action: browse.reload
+        }
+    }
+
+    Component {
+        id: emptyPanel
+        EmptyStateView {
+            objectName: "browseEmpty"
+            symbol: browse.grid.emptyState.symbol
+            title: browse.grid.emptyState.title
+            message: browse.grid.emptyState.message
+            actionTitle: browse.grid.emptyState.actionTitle
+            action: browse.reload
+        }
+    }
+
+    DetailSheets {
+        wallpaper: browse.selectedWallpaper
+        pack: browse.selectedPack
+        onWallpaperClosed: browse.selectedWallpaper = null
+        onPackClosed: browse.selectedPack = null
+    }
+}

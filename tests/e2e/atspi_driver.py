@@ -1,0 +1,168 @@
+"""Drives the real app through the accessibility tree, as a person would: finds controls by role
+and name, presses them through their actions, types with the keyboard. Also starts the local
+store and the app in a throw-away home."""
+
+import json
+import os
+import re
+import subprocess
+import tempfile
+import time
+import urllib.request
+
+import pyatspi
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, probe, timeout=20.0, interval=0.2):
+    """Polls `probe` until it answers something true; the app's tree updates asynchronously."""
+    deadline = time.monotonic() + timeout
+    while True:
+        answer = probe()
+        if answer:
+            return answer
+        if time.monotonic() > deadline:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(interval)
+
+
+def picture_shows(node):
+    """Whether the top third of a node shows a picture rather than a flat placeholder or a shimmer:
+    the spread of its grey levels on the screen."""
+    x, y, width, height = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    region = "%dx%d+%d+%d" % (width - 40, height // 3, x + 20, y + 20)
+    out = subprocess.run(["import", "-window", "root", "-crop", region, "+repage", "-colorspace", "gray",
+                          "-format", "%[fx:standard_deviation]", "info:"],
+                         capture_output=True, text=True, check=True).stdout
+    return float(out.strip() or 0) > 0.06
+
+
+class LocalStore:
+    """The local store on a free port with its test controls."""
+
+    def __init__(self, executable, data_dir):
+        self.process = subprocess.Popen(
+            [executable, "--port", "0", "--dev-controls", "--data", data_dir],
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        self.env = {}
+        for line in self.process.stdout:
+            match = re.match(r"^(ZN_[A-Z_]+)=(.*)$", line.strip())
+            if match:
+                self.env[match.group(1)] = match.group(2)
+            if line.startswith("data folder:"):
+                break
+        if "ZN_SITE_URL" not in self.env:
+            raise Failure("the local store did not start")
+        self.backend = self.env.get("ZN_BACKEND_URL") or self.env.get("ZN_SUPABASE_URL")
+
+    def control(self, path):
+        base = self.env["ZN_SITE_URL"].rstrip("/")
+        with urllib.request.urlopen(base + "/__dev/" + path, timeout=10) as reply:
+            return json.loads(reply.read() or b"null")
+
+    def code_for(self, email):
+        mails = wait_for("the sign-in e-mail", lambda: self.control("outbox?email=" + email))
+        return mails[-1]["code"]
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+class App:
+    """The app under test in its own home, with accessibility always on."""
+
+    def __init__(self, executable, store_env, files=None):
+        """`files` maps paths inside the app's home to the text they start with."""
+        self.home = tempfile.TemporaryDirectory(prefix="zn-e2e-home-")
+        for relative, text in (files or {}).items():
+            path = os.path.join(self.home.name, relative)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+        env = dict(os.environ)
+        env.update(store_env)
+        env.update({
+            "HOME": self.home.name,
+            "XDG_DATA_HOME": os.path.join(self.home.name, "data"),
+            "XDG_CONFIG_HOME": os.path.join(self.home.name, "config"),
+            "XDG_CACHE_HOME": os.path.join(self.home.name, "cache"),
+            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+            "QT_QUICK_BACKEND": "software",
+            "QTWEBENGINE_DISABLE_SANDBOX": "1",
+            "QTWEBENGINE_CHROMIUM_FLAGS": "--force-renderer-accessibility",
+        })
+        self.started = time.monotonic()
+        self.process = subprocess.Popen([executable], env=env)
+        self.root = wait_for("the app in the accessibility tree", self._find_app, timeout=30)
+
+    def _find_app(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            child = desktop.getChildAtIndex(i)
+            if child is not None and child.name == "Zarnova":
+                return child
+        return None
+
+    def stop(self):
+        self.process.terminate()
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+
+    # The tree
+
+    def nodes(self, role=None, name=None, showing=True):
+        """Every node of the app with that role (a pyatspi constant) and name (text or regex)."""
+        found = []
+
+        def visit(node, depth):
+            if node is None or depth > 60:
+                return
+            try:
+                states = node.getState()
+                if showing and not states.contains(pyatspi.STATE_SHOWING) and node.getRole() != pyatspi.ROLE_APPLICATION:
+                    return
+                matches_role = role is None or node.getRole() == role
+                matches_name = name is None or (
+                    re.fullmatch(name, node.name) if isinstance(name, re.Pattern) else node.name == name)
+                if matches_role and matches_name:
+                    found.append(node)
+                for i in range(node.childCount):
+                    visit(node.getChildAtIndex(i), depth + 1)
+            except Exception:
+                return
+
+        visit(self.root, 0)
+        return found
+
+    def find(self, role, name, timeout=20.0, showing=True):
+        """The first such node; `showing` False also finds those scrolled out of sight."""
+        return wait_for("%s %r" % (pyatspi.Role(role) if role is not None else "node", name),
+                        lambda: (self.nodes(role, name, showing) or [None])[0], timeout=timeout)
+
+    def absent(self, role, name, timeout=20.0):
+        wait_for("%r to go" % (name,), lambda: not self.nodes(role, name), timeout=timeout)
+
+    # Acting
+
+    def press(self, node):
+        action = node.queryAction()
+        for i in range(action.nActions):
+            if action.getName(i).lower() in ("press", "click", "activate", "toggle"):
+                action.doAction(i)
+                return
+        raise Failure("%r offers no press action" % node.name)
+
+    def type_into(self, node, text):
+        """Text fields take no text through the tree in Qt 6.4: focus the field, then type."""
+        node.queryComponent().grabFocus()
+        wait_for("focus on %r" % node.name, lambda: node.getState().contains(pyatspi.STATE_FOCUSED), timeout=5)
+        subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
+
+    def key(self, name):
+        subprocess.run(["xdotool", "key", name], check=True)

@@ -1,0 +1,15 @@
+import QtQuick
+
+// Stands in for CheckoutService: records what it was asked; a request runs until the test sets
+// `isWorking` back to false.
+QtObject {
+    property var checkouts: []
+    property var subscriptions: []
+    property int portals: 0
+    property bool isWorking: false
+    property string lastError: ""
+    function checkout(items, email) { checkouts = checkouts.concat([{ items: items, email: email }]); isWorking = true }
+    function clearLastError() { lastError = "" }
+    function subscribe(plan) { subscriptions = subscriptions.concat([plan]); isWorking = true }
+    function manageSubscription() { portals += 1 }
+}

@@ -1,0 +1,7 @@
+import QtQuick
+
+// Stands in for DeepLinkHandler.
+QtObject {
+    property string lastError: ""
+    function clearLastError() { lastError = "" }
+}

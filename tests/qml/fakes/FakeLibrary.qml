@@ -1,0 +1,12 @@
+import QtQuick
+
+// Stands in for LibraryService.
+QtObject {
+    property var ownedWallpaperIDs: []
+    property var subscription: null
+    property var lastSyncedAt: null
+    property string syncError: ""
+    property bool needsReauth: false
+    property int syncs: 0
+    function sync() { syncs += 1 }
+}

@@ -1,0 +1,37 @@
+// Finding items in a tree of views, as the tests of the library, cart, membership and tray screens do.
+
+// The first visible item whose accessible name is `name`.
+function byName(item, name) {
+    if (!item)
+        return null
+    if (item.Accessible && item.Accessible.name === name && item.visible)
+        return item
+    const kids = childrenOf(item)
+    for (const kid of kids) {
+        const found = byName(kid, name)
+        if (found)
+            return found
+    }
+    return null
+}
+
+// The first item named `objectName`, visible or not.
+function byObjectName(item, objectName) {
+    if (!item)
+        return null
+    if (item.objectName === objectName)
+        return item
+    for (const kid of childrenOf(item)) {
+        const found = byObjectName(kid, objectName)
+        if (found)
+            return found
+    }
+    return null
+}
+
+function childrenOf(item) {
+    const kids = item.contentItem && item.contentItem !== item ? [item.contentItem] : []
+    for (let i = 0; item.children && i < item.children.length; ++i)
+        kids.push(item.children[i])
+    return kids
+}
