@@ -206,7 +206,7 @@ void WallpaperControllerTest::downloadsThenAppliesAndReportsMissingImage()
 void WallpaperControllerTest::surpriseMe()
 {
     auto subject = controller();
-    run(subject->surpriseMe({}));
+    run(subject->surpriseMe(QList<Wallpaper>{}));
     QCOMPARE(subject->lastOutcome(), QStringLiteral("No wallpapers available to shuffle yet."));
     QCOMPARE(m_server->requests(), 0);
 
@@ -216,7 +216,7 @@ void WallpaperControllerTest::surpriseMe()
     only.slug = QStringLiteral("only");
     for (int i = 0; i < 3; ++i) {
         m_platform->images.clear();
-        run(subject->surpriseMe({only}));
+        run(subject->surpriseMe(QList<Wallpaper>{only}));
         QCOMPARE(QFileInfo(m_platform->images.value(QStringLiteral("DP-1"))).fileName(), QStringLiteral("only.png"));
     }
 }

@@ -140,7 +140,5 @@ void AppEnvironment::addImageProviders(QQmlEngine &engine)
 
 void AppEnvironment::mainWindowShown()
 {
-    // Both start now and run together.
     m_store->requestLoadIfNeeded();
-    m_library->startSync();
 }

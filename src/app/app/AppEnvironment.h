@@ -40,7 +40,7 @@ public:
     void inject();
     // Lets views show catalog previews as "image://preview/<storage path>".
     void addImageProviders(QQmlEngine &engine);
-    // The main window was shown: the catalog loads unless it already has, and the library syncs.
+    // The main window was shown: the catalog loads unless it already has.
     void mainWindowShown();
 
     QNetworkAccessManager &network() const { return *m_network; }

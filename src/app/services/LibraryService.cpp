@@ -66,6 +66,11 @@ QStringList LibraryService::ownedWallpaperIDList() const
     return ids;
 }
 
+QVariant LibraryService::subscriptionRecord() const
+{
+    return m_subscription ? QVariant(m_subscription->toJson().toVariantMap()) : QVariant();
+}
+
 // Ticks every interval from construction while the service lives.
 QCoro::Task<> LibraryService::startTimer()
 {

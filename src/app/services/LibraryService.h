@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <chrono>
 #include <optional>
@@ -26,6 +27,8 @@ class LibraryService : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QStringList ownedWallpaperIDs READ ownedWallpaperIDList NOTIFY ownedWallpaperIDsChanged)
+    // The membership record as the screens read it; null when there is none.
+    Q_PROPERTY(QVariant subscription READ subscriptionRecord NOTIFY subscriptionChanged)
     Q_PROPERTY(bool hasSubscription READ hasSubscription NOTIFY subscriptionChanged)
     Q_PROPERTY(bool isSubscriber READ isSubscriber NOTIFY subscriptionChanged)
     Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY isSyncingChanged)
@@ -49,6 +52,7 @@ public:
     QStringList ownedWallpaperIDList() const;
     Q_INVOKABLE bool owns(const QString &wallpaperId) const { return m_ownedWallpaperIDs.contains(wallpaperId); }
     std::optional<Subscription> subscription() const { return m_subscription; }
+    QVariant subscriptionRecord() const;
     bool hasSubscription() const { return m_subscription.has_value(); }
     bool isSubscriber() const { return m_subscription && m_subscription->isActive(); }
     bool isSyncing() const { return m_runningSyncs > 0; }
@@ -58,9 +62,9 @@ public:
     // Invalid until the first successful sync.
     QDateTime lastSyncedAt() const { return m_lastSynced; }
 
-    // Never throws; the results land in the properties.
-    QCoro::Task<> sync();
-    Q_INVOKABLE void startSync();
+    // Never throws; the results land in the properties. Screens call it without awaiting it.
+    Q_INVOKABLE QCoro::Task<> sync();
+    void startSync();
 
 signals:
     void ownedWallpaperIDsChanged();

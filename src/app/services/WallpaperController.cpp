@@ -7,6 +7,7 @@
 #include "WallpaperEngine.h"
 
 #include <QCoroFuture>
+#include <QJsonValue>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QSettings>
@@ -184,14 +185,15 @@ QCoro::Task<> WallpaperController::setPreviousWallpaper()
     refreshCanUndo();
 }
 
-void WallpaperController::startDownloadAndSet(const QString &wallpaperId, const QString &slug)
+QCoro::Task<> WallpaperController::surpriseMe(QVariantList records)
 {
-    downloadAndSet(wallpaperId, slug);
-}
-
-void WallpaperController::startUndo()
-{
-    setPreviousWallpaper();
+    QList<Wallpaper> wallpapers;
+    for (const QVariant &record : records) {
+        if (std::optional<Wallpaper> wallpaper = Wallpaper::fromJson(QJsonValue::fromVariant(record)))
+            wallpapers.append(*wallpaper);
+    }
+    auto pick = surpriseMe(wallpapers);
+    co_await pick;
 }
 
 QString WallpaperController::friendlyDownloadFailure(const std::exception_ptr &error)

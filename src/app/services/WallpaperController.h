@@ -9,6 +9,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QUrl>
+#include <QVariantList>
 
 #include <exception>
 #include <functional>
@@ -54,15 +55,13 @@ public:
     bool canUndo() const { return m_canUndo; }
     bool isApplying() const { return m_running > 0; }
 
-    // None of these throws: every failure ends in lastOutcome.
-    QCoro::Task<> downloadAndSet(QString wallpaperId, QString slug);
+    // None of these throws: every failure ends in lastOutcome. Screens call them without awaiting.
+    Q_INVOKABLE QCoro::Task<> downloadAndSet(QString wallpaperId, QString slug);
     QCoro::Task<> setWallpaper(std::optional<QUrl> landscape, std::optional<QUrl> portrait);
     QCoro::Task<> surpriseMe(QList<Wallpaper> wallpapers);
-    QCoro::Task<> setPreviousWallpaper();
-
-    // For QML: starts the operation and returns at once.
-    Q_INVOKABLE void startDownloadAndSet(const QString &wallpaperId, const QString &slug);
-    Q_INVOKABLE void startUndo();
+    // The same over wallpaper records as the screens hold them.
+    Q_INVOKABLE QCoro::Task<> surpriseMe(QVariantList records);
+    Q_INVOKABLE QCoro::Task<> setPreviousWallpaper();
 
     static QString friendlyDownloadFailure(const std::exception_ptr &error);
 
