@@ -8,19 +8,55 @@
 #include "CheckoutService.h"
 #include "Clock.h"
 #include "DeepLinkHandler.h"
+#include "DesktopNotifier.h"
+#include "DownloadService.h"
+#include "LibraryService.h"
+#include "LinuxWallpaperPlatform.h"
 #include "PurchaseCompletion.h"
 #include "Log.h"
 #include "PostgrestClient.h"
 #include "PreviewImageCache.h"
 #include "PreviewImageProvider.h"
 #include "PreviewURLProvider.h"
+#include "RepositoryEntitlements.h"
+#include "RequestAuthorizer.h"
 #include "SecretServiceSessionStorage.h"
 #include "StoreService.h"
 #include "SupabaseRepository.h"
+#include "WallpaperController.h"
+#include "WallpaperEngine.h"
 #include "WebAPIClient.h"
 
+#include <QDBusConnection>
+#include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QQmlEngine>
+#include <QScreen>
+#include <QSettings>
+
+namespace {
+
+// Downloads ask the auth service for the session's headers.
+class AuthServiceAuthorizer : public RequestAuthorizer
+{
+public:
+    explicit AuthServiceAuthorizer(const AuthService &auth) : m_auth(auth) {}
+    bool isSignedIn() const override { return m_auth.isSignedIn(); }
+    void attachAuth(QNetworkRequest &request) const override { m_auth.attachAuth(request); }
+
+private:
+    const AuthService &m_auth;
+};
+
+std::optional<QSizeF> mainScreenSize()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return std::nullopt;
+    return QSizeF(screen->size());
+}
+
+}
 
 AppEnvironment::AppEnvironment() = default;
 
@@ -56,12 +92,39 @@ std::unique_ptr<AppEnvironment> AppEnvironment::live(NotificationCenter &notific
     env->m_store = std::make_unique<StoreService>(*env->m_repository, *env->m_previews, clock);
 
     env->m_cart = std::make_unique<CartService>();
+
+    // 9. The library, synced on a timer and on resync requests; new items shown as notifications.
+    env->m_entitlements = std::make_unique<RepositoryEntitlements>(*env->m_repository);
+    env->m_authorizer = std::make_unique<AuthServiceAuthorizer>(*env->m_auth);
+    env->m_notifier = std::make_unique<DesktopNotifier>(
+        QDBusConnection::sessionBus(),
+        DesktopNotifier::Identity{QString::fromLatin1(AppConfig::appName), QString::fromLatin1(Log::subsystem),
+                                  QString::fromLatin1(Log::subsystem)});
+    env->m_library = std::make_unique<LibraryService>(*env->m_entitlements, *env->m_authorizer, notifications,
+                                                      *env->m_notifier, clock);
+    // An owned wallpaper never goes into the cart.
+    CartService &cart = *env->m_cart;
+    LibraryService &library = *env->m_library;
+    QObject::connect(&library, &LibraryService::ownedWallpaperIDsChanged, &cart, [cart = &cart, library = &library] {
+        QSet<OwnedRef> owned;
+        for (const QString &id : library->ownedWallpaperIDs())
+            owned.insert(OwnedRef{PurchaseKind::wallpaper, id});
+        cart->setOwned(owned);
+    });
+
+    // 10. Originals of owned wallpapers, kept as data: a cache cleaner must not blank the desktop.
+    env->m_downloads = std::make_unique<DownloadService>(*env->m_authorizer, *env->m_network,
+                                                         AppConfig::wallpapersDirectory());
     // 11. Checkout, with the web API client.
     env->m_checkout = std::make_unique<CheckoutService>(*env->m_webAPI, notifications);
-    // Until the library service joins the graph its sync is a no-op; a refresh request still
-    // goes out through `notifications`.
-    const auto syncLibrary = []() -> QCoro::Task<> { co_return; };
+    // 12. The wallpaper controller with its own engine over the system's wallpaper store.
+    env->m_wallpaperPlatform = LinuxWallpaperPlatform::forThisSession();
+    auto engine = std::make_unique<WallpaperEngine>(WallpaperStore::defaultStore(), *env->m_wallpaperPlatform,
+                                                    WallpaperEngine::defaultBackupDirectory());
+    env->m_wallpaper = std::make_unique<WallpaperController>(*env->m_downloads, std::move(engine), &mainScreenSize,
+                                                             AppConfig::userDefaults());
     // 13. Deep links, and what the main window runs after a confirmed purchase.
+    const auto syncLibrary = [library = &library]() { return library->sync(); };
     env->m_deepLinks = std::make_unique<DeepLinkHandler>(*env->m_auth, *env->m_checkout, syncLibrary, notifications);
     env->m_purchaseCompletion = std::make_unique<PurchaseCompletion>(*env->m_auth, syncLibrary, clock);
     return env;
@@ -73,7 +136,10 @@ void AppEnvironment::inject()
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "AuthService", m_auth.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "StoreService", m_store.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "CartService", m_cart.get());
+    qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "LibraryService", m_library.get());
+    qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "DownloadService", m_downloads.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "CheckoutService", m_checkout.get());
+    qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "WallpaperController", m_wallpaper.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "DeepLinkHandler", m_deepLinks.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "PurchaseCompletion", m_purchaseCompletion.get());
     qmlRegisterSingletonType<CheckoutNavigationPolicy>("Zarnova.Services", 1, 0, "CheckoutNavigationPolicy",

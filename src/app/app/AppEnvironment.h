@@ -9,8 +9,15 @@ class AuthService;
 class CartService;
 class CheckoutService;
 class DeepLinkHandler;
+class DownloadService;
+class EntitlementQueries;
+class LibraryService;
+class LinuxWallpaperPlatform;
 class NotificationCenter;
+class Notifier;
 class PurchaseCompletion;
+class RequestAuthorizer;
+class WallpaperController;
 class PostgrestClient;
 class PreviewURLProvider;
 class QNetworkAccessManager;
@@ -28,7 +35,7 @@ public:
     ~AppEnvironment() override;
 
     // Builds the whole service graph for this process; services post in-process notifications
-    // on `notifications`.
+    // on `notifications`, and the library resyncs on its requests there.
     static std::unique_ptr<AppEnvironment> live(NotificationCenter &notifications);
 
     // Publishes this environment and every service to QML, module "Zarnova.Services":
@@ -46,7 +53,10 @@ public:
     StoreService &store() const { return *m_store; }
     PreviewURLProvider &previews() const { return *m_previews; }
     CartService &cart() const { return *m_cart; }
+    LibraryService &library() const { return *m_library; }
+    DownloadService &downloads() const { return *m_downloads; }
     CheckoutService &checkout() const { return *m_checkout; }
+    WallpaperController &wallpaper() const { return *m_wallpaper; }
     DeepLinkHandler &deepLinks() const { return *m_deepLinks; }
     PurchaseCompletion &purchaseCompletion() const { return *m_purchaseCompletion; }
 
@@ -64,7 +74,14 @@ private:
     std::unique_ptr<PreviewURLProvider> m_previews;
     std::unique_ptr<StoreService> m_store;
     std::unique_ptr<CartService> m_cart;
+    std::unique_ptr<EntitlementQueries> m_entitlements;
+    std::unique_ptr<RequestAuthorizer> m_authorizer;
+    std::unique_ptr<Notifier> m_notifier;
+    std::unique_ptr<LibraryService> m_library;
+    std::unique_ptr<DownloadService> m_downloads;
     std::unique_ptr<CheckoutService> m_checkout;
+    std::unique_ptr<LinuxWallpaperPlatform> m_wallpaperPlatform;
+    std::unique_ptr<WallpaperController> m_wallpaper;
     std::unique_ptr<DeepLinkHandler> m_deepLinks;
     std::unique_ptr<PurchaseCompletion> m_purchaseCompletion;
 };

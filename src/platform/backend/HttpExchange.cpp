@@ -23,13 +23,6 @@ struct ReplyDeleter {
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
 };
 
-// Qt numbers transport failures below 200 (connection 1–99, proxy 101–199); codes from 201 on
-// describe an HTTP answer that did arrive.
-bool isTransportFailure(QNetworkReply::NetworkError error)
-{
-    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
-}
-
 }
 
 QCoro::Task<HttpAnswer> exchange(QNetworkAccessManager &network, QNetworkRequest request, QByteArray verb,
@@ -60,7 +53,7 @@ QCoro::Task<HttpAnswer> exchange(QNetworkAccessManager &network, QNetworkRequest
 
     if (timedOut)
         throw TransportError(QNetworkReply::TimeoutError, QStringLiteral("The request timed out."));
-    if (isTransportFailure(reply->error()))
+    if (TransportError::isTransportFailure(reply->error()))
         throw TransportError(reply->error(), reply->errorString());
 
     HttpAnswer answer;

@@ -17,6 +17,13 @@ public:
     {
     }
 
+    // Qt numbers transport failures below 200 (connection 1–99, proxy 101–199); codes from 201
+    // on describe an HTTP answer that did arrive.
+    static bool isTransportFailure(QNetworkReply::NetworkError error)
+    {
+        return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+    }
+
     QNetworkReply::NetworkError code() const { return m_code; }
     QString description() const { return m_description; }
     const char *what() const noexcept override { return m_what.constData(); }

@@ -1,0 +1,242 @@
+#include "WallpaperController.h"
+
+#include "APIError.h"
+#include "DownloadService.h"
+#include "Log.h"
+#include "TransportError.h"
+#include "WallpaperEngine.h"
+
+#include <QCoroFuture>
+#include <QJsonValue>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+const QString noImage = QStringLiteral(
+    "The download finished but no image was found inside. Remove downloaded originals in Settings → Storage and try again.");
+const QString connectionProblem = QStringLiteral("Download failed — check your internet connection and try again.");
+
+struct StatusText {
+    int status;
+    const char *text;
+};
+const std::array statusTexts{
+    StatusText{404, "That download isn't available right now — please contact support."},
+    StatusText{403, "This account doesn't own this wallpaper (or the subscription that unlocks it)."},
+    StatusText{401, "Your session expired — sign in again to download this wallpaper."},
+};
+
+// Qt's errors for being offline, losing the connection, timing out and not reaching the host.
+const std::array connectionErrors{
+    QNetworkReply::TemporaryNetworkFailureError, QNetworkReply::NetworkSessionFailedError,
+    QNetworkReply::HostNotFoundError,            QNetworkReply::RemoteHostClosedError,
+    QNetworkReply::TimeoutError,                 QNetworkReply::ConnectionRefusedError,
+};
+
+QString describe(const std::exception &error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+}
+
+class WallpaperController::Running
+{
+public:
+    explicit Running(WallpaperController *controller) : m_controller(controller)
+    {
+        if (m_controller->m_running++ == 0)
+            emit m_controller->isApplyingChanged();
+    }
+    ~Running()
+    {
+        if (m_controller && --m_controller->m_running == 0)
+            emit m_controller->isApplyingChanged();
+    }
+
+private:
+    QPointer<WallpaperController> m_controller;
+};
+
+WallpaperController::WallpaperController(DownloadService &downloads, std::unique_ptr<WallpaperEngine> engine,
+                                         MainScreenSize mainScreenSize, std::unique_ptr<QSettings> settings,
+                                         QObject *parent)
+    : QObject(parent)
+    , m_downloads(downloads)
+    , m_engine(std::move(engine))
+    , m_mainScreenSize(std::move(mainScreenSize))
+    , m_settings(std::move(settings))
+{
+    const QString stored = m_settings->value(scopeKey, toRaw(Scope::thisSpace)).toString();
+    m_scope = stored == toRaw(Scope::allSpaces) ? Scope::allSpaces : Scope::thisSpace;
+    m_canUndo = m_engine->latestBackupURL().has_value();
+}
+
+WallpaperController::~WallpaperController() = default;
+
+void WallpaperController::setScope(Scope scope)
+{
+    m_settings->setValue(scopeKey, toRaw(scope));
+    if (scope == m_scope)
+        return;
+    m_scope = scope;
+    emit scopeChanged();
+}
+
+QCoro::Task<> WallpaperController::downloadAndSet(QString wallpaperId, QString slug)
+{
+    Running running(this);
+    QPointer self(this);
+    if (!m_downloads.isDownloaded(slug)) {
+        std::exception_ptr failure;
+        try {
+            // GCC 12 destroys temporaries of a co_await expression twice: await a named task.
+            auto download = m_downloads.downloadWallpaper(wallpaperId, slug);
+            co_await download;
+        } catch (const std::exception &error) {
+            qCCritical(Log::downloads, "download for %s failed: %s", qUtf8Printable(slug), error.what());
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        if (failure) {
+            setLastOutcome(friendlyDownloadFailure(failure));
+            co_return;
+        }
+    }
+    auto apply = setWallpaper(m_downloads.cachedImage(slug, Orientation::landscape),
+                              m_downloads.cachedImage(slug, Orientation::portrait));
+    co_await apply;
+}
+
+QCoro::Task<> WallpaperController::setWallpaper(std::optional<QUrl> landscape, std::optional<QUrl> portrait)
+{
+    Running running(this);
+    const std::optional<QUrl> image = pickOrientation(landscape, portrait);
+    if (!image) {
+        setLastOutcome(noImage);
+        co_return;
+    }
+
+    if (m_scope == Scope::allSpaces) {
+        QPointer self(this);
+        QFuture<QString> applying = QtConcurrent::run([engine = m_engine, file = *image] {
+            return engine->setAllSpaces(file).description();
+        });
+        const QString outcome = co_await applying;
+        if (!self)
+            co_return;
+        setLastOutcome(outcome);
+    } else {
+        try {
+            const ThisSpaceResult result = m_engine->setThisSpace(*image);
+            setLastOutcome(result.isPartial()
+                               ? QStringLiteral("Set for This Space on %1 display(s); %2 display(s) failed.")
+                                     .arg(result.appliedDisplays)
+                                     .arg(result.failures.size())
+                               : QStringLiteral("Set for This Space."));
+        } catch (const std::exception &error) {
+            qCCritical(Log::app, "this-space apply failed: %s", error.what());
+            setLastOutcome(QStringLiteral("Couldn't set wallpaper: ") + describe(error));
+        }
+    }
+    refreshCanUndo();
+}
+
+QCoro::Task<> WallpaperController::surpriseMe(QList<Wallpaper> wallpapers)
+{
+    if (wallpapers.isEmpty()) {
+        setLastOutcome(QStringLiteral("No wallpapers available to shuffle yet."));
+        co_return;
+    }
+    const Wallpaper pick = wallpapers.at(QRandomGenerator::global()->bounded(wallpapers.size()));
+    auto apply = downloadAndSet(pick.id, pick.slug);
+    co_await apply;
+}
+
+QCoro::Task<> WallpaperController::setPreviousWallpaper()
+{
+    Running running(this);
+    QPointer self(this);
+    // The engine's errors as text: an exception must not cross the thread.
+    QFuture<std::optional<QString>> restoring = QtConcurrent::run([engine = m_engine]() -> std::optional<QString> {
+        try {
+            engine->restorePreviousAllSpaces();
+            return std::nullopt;
+        } catch (const std::exception &error) {
+            return describe(error);
+        }
+    });
+    const std::optional<QString> failure = co_await restoring;
+    if (!self)
+        co_return;
+    if (failure) {
+        qCCritical(Log::app, "undo failed: %s", qUtf8Printable(*failure));
+        setLastOutcome(QStringLiteral("Couldn't undo: ") + *failure);
+    } else {
+        setLastOutcome(QStringLiteral("Restored the previous wallpaper."));
+    }
+    refreshCanUndo();
+}
+
+QCoro::Task<> WallpaperController::surpriseMe(QVariantList records)
+{
+    QList<Wallpaper> wallpapers;
+    for (const QVariant &record : records) {
+        if (std::optional<Wallpaper> wallpaper = Wallpaper::fromJson(QJsonValue::fromVariant(record)))
+            wallpapers.append(*wallpaper);
+    }
+    auto pick = surpriseMe(wallpapers);
+    co_await pick;
+}
+
+QString WallpaperController::friendlyDownloadFailure(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const APIError &apiError) {
+        const auto known = std::find_if(statusTexts.begin(), statusTexts.end(),
+                                        [&](const StatusText &entry) { return entry.status == apiError.status(); });
+        if (known != statusTexts.end())
+            return QString::fromUtf8(known->text);
+        return QStringLiteral("Download failed (HTTP %1). Please try again.").arg(apiError.status());
+    } catch (const TransportError &transport) {
+        if (std::find(connectionErrors.begin(), connectionErrors.end(), transport.code()) != connectionErrors.end())
+            return connectionProblem;
+        return QStringLiteral("Download failed: ") + transport.description();
+    } catch (const std::exception &other) {
+        return QStringLiteral("Download failed: ") + describe(other);
+    } catch (...) {
+        return QStringLiteral("Download failed: unknown error");
+    }
+}
+
+std::optional<QUrl> WallpaperController::pickOrientation(const std::optional<QUrl> &landscape,
+                                                         const std::optional<QUrl> &portrait) const
+{
+    const std::optional<QSizeF> screen = m_mainScreenSize ? m_mainScreenSize() : std::nullopt;
+    if (screen && screen->height() > screen->width())
+        return portrait ? portrait : landscape;
+    return landscape ? landscape : portrait;
+}
+
+void WallpaperController::setLastOutcome(const QString &text)
+{
+    m_lastOutcome = text;
+    emit lastOutcomeChanged();
+}
+
+void WallpaperController::refreshCanUndo()
+{
+    const bool canUndo = m_engine->latestBackupURL().has_value();
+    if (canUndo == m_canUndo)
+        return;
+    m_canUndo = canUndo;
+    emit canUndoChanged();
+}
