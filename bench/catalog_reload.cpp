@@ -5,6 +5,8 @@
 //
 //   catalog_reload [--wallpapers N] [--runs R] [--data DIR]   (a DIR seeded before is reused)
 
+#include "LocalStoreProcess.h"
+
 #include "AccessCredentials.h"
 #include "Clock.h"
 #include "JsonRows.h"
@@ -23,7 +25,6 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -36,29 +37,6 @@ struct SignedOut final : AccessCredentials {
     QCoro::Task<std::optional<QString>> currentAccessToken() override { co_return std::nullopt; }
     QCoro::Task<std::optional<QString>> refreshedAccessToken(const QString &) override { co_return std::nullopt; }
 };
-
-// Starts the store and reads its address and key from what it prints.
-bool startStore(QProcess &process, const QString &dataDir, int wallpapers, QString *base, QString *key)
-{
-    process.setProgram(QStringLiteral(ZN_LOCALSTORE_PATH));
-    process.setArguments({QStringLiteral("--data"), dataDir, QStringLiteral("--port"), QStringLiteral("0"),
-                          QStringLiteral("--wallpapers"), QString::number(wallpapers)});
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start();
-    QByteArray out;
-    const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"));
-    const QRegularExpression anonKey(QStringLiteral("ZN_SUPABASE_ANON_KEY=(\\S+)"));
-    while (base->isEmpty() || key->isEmpty()) {
-        if (!process.waitForReadyRead(1800000))
-            return false;
-        out += process.readAllStandardOutput();
-        if (const auto match = listening.match(QString::fromUtf8(out)); match.hasMatch())
-            *base = match.captured(1);
-        if (const auto match = anonKey.match(QString::fromUtf8(out)); match.hasMatch())
-            *key = match.captured(1);
-    }
-    return true;
-}
 
 // On a machine shared with other work, the time this thread ran tells more than the wall clock.
 qint64 threadCpuNs()
@@ -125,13 +103,13 @@ int main(int argc, char **argv)
 
     QTemporaryDir scratch;
     const QString dataDir = parser.isSet(data) ? parser.value(data) : scratch.filePath(QStringLiteral("store"));
-    QProcess store;
-    QString base, key;
+    LocalStoreProcess store;
     std::printf("starting the store with %s wallpapers (seeding takes a while the first time)...\n", qPrintable(parser.value(wallpapers)));
-    if (!startStore(store, dataDir, parser.value(wallpapers).toInt(), &base, &key)) {
-        std::fprintf(stderr, "the store did not start\n");
+    if (!store.start({QStringLiteral("--data"), dataDir, QStringLiteral("--port"), QStringLiteral("0"),
+                      QStringLiteral("--wallpapers"), parser.value(wallpapers)}))
         return 1;
-    }
+    const QString base = store.base;
+    const QString key = QString::fromLatin1(store.key);
 
     // Ours: the store service's reload, its four queries concurrent, prefetch answered at once.
     QNetworkAccessManager network;
@@ -211,7 +189,5 @@ int main(int argc, char **argv)
                     js.value(QStringLiteral("parseNsPerRow")).toDouble() / 1000.0);
         std::printf("  ratio:       ours takes %.2fx the time of supabase-js (goal < 1)\n", median(reloads) / theirs);
     }
-    store.terminate();
-    store.waitForFinished(10000);
     return 0;
 }

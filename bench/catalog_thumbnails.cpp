@@ -5,6 +5,8 @@
 //
 //   catalog_thumbnails [--wallpapers N]
 
+#include "LocalStoreProcess.h"
+
 #include "AccessCredentials.h"
 #include "HttpExchange.h"
 #include "PostgrestClient.h"
@@ -23,7 +25,6 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -35,39 +36,6 @@ struct SignedOut final : AccessCredentials {
     QCoro::Task<std::optional<QString>> currentAccessToken() override { co_return std::nullopt; }
     QCoro::Task<std::optional<QString>> refreshedAccessToken(const QString &) override { co_return std::nullopt; }
 };
-
-bool startStore(QProcess &process, const QString &dataDir, int wallpapers, QString *base, QString *key)
-{
-    process.setProgram(QStringLiteral(ZN_LOCALSTORE_PATH));
-    process.setArguments({QStringLiteral("--data"), dataDir, QStringLiteral("--port"), QStringLiteral("0"),
-                          QStringLiteral("--wallpapers"), QString::number(wallpapers)});
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start();
-    QByteArray out;
-    const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"));
-    const QRegularExpression anonKey(QStringLiteral("ZN_SUPABASE_ANON_KEY=(\\S+)"));
-    while (base->isEmpty() || key->isEmpty()) {
-        if (!process.waitForReadyRead(1800000))
-            return false;
-        out += process.readAllStandardOutput();
-        if (const auto match = listening.match(QString::fromUtf8(out)); match.hasMatch())
-            *base = match.captured(1);
-        if (const auto match = anonKey.match(QString::fromUtf8(out)); match.hasMatch())
-            *key = match.captured(1);
-    }
-    return true;
-}
-
-qint64 peakKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
 
 // Loads every path one after the other; answers milliseconds per image.
 double timeSequential(PreviewImageCache &cache, PreviewURLProvider &previews, const QStringList &paths, qint64 *bytes)
@@ -108,13 +76,13 @@ int main(int argc, char **argv)
     parser.process(app);
 
     QTemporaryDir scratch;
-    QProcess store;
-    QString base, key;
+    LocalStoreProcess store;
     std::printf("starting the store with %s wallpapers...\n", qPrintable(parser.value(wallpapers)));
-    if (!startStore(store, scratch.filePath(QStringLiteral("store")), parser.value(wallpapers).toInt(), &base, &key)) {
-        std::fprintf(stderr, "the store did not start\n");
+    if (!store.start({QStringLiteral("--data"), scratch.filePath(QStringLiteral("store")), QStringLiteral("--port"), QStringLiteral("0"),
+                      QStringLiteral("--wallpapers"), parser.value(wallpapers)}))
         return 1;
-    }
+    const QString base = store.base;
+    const QString key = QString::fromLatin1(store.key);
 
     QNetworkAccessManager network;
     SignedOut credentials;
@@ -150,7 +118,7 @@ int main(int argc, char **argv)
     }
     PreviewImageCache warm(cacheDir);
     const double fromDisk = timeSequential(warm, previews, paths, nullptr);
-    const qint64 peak = peakKiB();
+    const qint64 peak = procStatusKiB(QCoreApplication::applicationPid(), "VmHWM");
 
     // The same files as the store serves them, thumbnailed by vipsthumbnail in one process.
     QStringList files;
@@ -179,7 +147,5 @@ int main(int argc, char **argv)
     }
     std::printf("  peak memory: %lld KiB; one cached thumbnail holds %lld bytes, width x height x 4 = %d bytes\n",
                 static_cast<long long>(peak), static_cast<long long>(thumbnailBytes), 400 * 225 * 4);
-    store.terminate();
-    store.waitForFinished(10000);
     return 0;
 }

@@ -21,6 +21,7 @@ struct ReplyDeleter {
 
 constexpr double progressCapBeforePlaced = 0.99;
 constexpr int successStatus = 200;
+constexpr qint64 readAheadBytes = 1 << 20;
 
 int statusOf(const QNetworkReply &reply)
 {
@@ -49,6 +50,9 @@ QCoro::Task<> ZIPDownloader::run(QNetworkRequest request)
     request.setRawHeader("Accept-Encoding", "identity");
 
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(m_network.get(request));
+    // Without a bound, Qt's network thread keeps reading ahead into memory whenever the disk is
+    // slower than the connection: a large original would sit in memory whole.
+    reply->setReadBufferSize(readAheadBytes);
     QSaveFile file(m_destination);
     std::optional<QString> writeError;
     bool timedOut = false;
