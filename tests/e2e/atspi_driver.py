@@ -156,7 +156,23 @@ class App:
             if action.getName(i).lower() in ("press", "click", "activate", "toggle"):
                 action.doAction(i)
                 return
-        raise Failure("%r offers no press action" % node.name)
+        names = [action.getName(i) for i in range(action.nActions)]
+        raise Failure("%r offers no press action (it offers %r)" % (node.name, names))
+
+    def click_on_page(self, node, window_title):
+        """Clicks a button of web content as a mouse user does. Such a button offers no press action
+        in the tree, and its extents are the page's own: the page is offset by where its view sits,
+        which fills the bottom of its window (below the window's header) to its full width."""
+        page = node
+        while page.getRole() != pyatspi.ROLE_DOCUMENT_WEB:
+            page = page.parent
+        _, _, page_width, page_height = page.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        window = self.find(pyatspi.ROLE_FRAME, window_title)
+        window_x, window_y, window_width, window_height = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        x, y, width, height = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        x += window_x + window_width - page_width
+        y += window_y + window_height - page_height
+        subprocess.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", "1"], check=True)
 
     def type_into(self, node, text):
         """Text fields take no text through the tree in Qt 6.4: focus the field, then type."""
