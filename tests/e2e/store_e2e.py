@@ -95,7 +95,7 @@ def journey(app, store):
     subprocess.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 3), "click", "3"], check=True)
     app.press(app.find(None, "Set for This Space"))
     wait_for("the desktop picture to change", lambda: desktop_strip() != before, timeout=60)
-    wait_for("the toast", lambda: [n for n in app.nodes(pyatspi.ROLE_ALERT) if n.name], timeout=30)
+    app.find(pyatspi.ROLE_ALERT, "Set for This Space.", timeout=30)
 
     step("the tray panel lists them under Recently Added; Set Wallpaper works from there")
     subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Zarnova$", "windowfocus"], check=False)
@@ -131,7 +131,9 @@ def main(app_executable, store_executable):
         step("Discover shows the hero and the carousels")
         hero = app.find(PUSH, re.compile(r"Featured, .+"), timeout=40)
         wait_for("the hero's picture", lambda: picture_shows(hero), timeout=30)
-        app.find(pyatspi.ROLE_LIST, "New Arrivals")
+        arrivals = app.find(pyatspi.ROLE_LIST, "New Arrivals")
+        first_arrival = wait_for("a card in New Arrivals", lambda: app.nodes(PUSH, under=arrivals)[:1])[0]
+        wait_for("the first new arrival's picture", lambda: picture_shows(first_arrival), timeout=30)
         # Below the fold: in the tree, not on the screen.
         app.find(pyatspi.ROLE_LIST, "Packs", showing=False)
 
