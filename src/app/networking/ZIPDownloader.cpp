@@ -21,6 +21,7 @@ struct ReplyDeleter {
 
 constexpr double progressCapBeforePlaced = 0.99;
 constexpr int successStatus = 200;
+constexpr qint64 readBufferBytes = 1 << 20;
 
 int statusOf(const QNetworkReply &reply)
 {
@@ -49,6 +50,9 @@ QCoro::Task<> ZIPDownloader::run(QNetworkRequest request)
     request.setRawHeader("Accept-Encoding", "identity");
 
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(m_network.get(request));
+    // Without a bound Qt reads the socket as fast as it can and queues the body in memory
+    // whenever the disk is slower than the network; with one, it reads only as fast as we write.
+    reply->setReadBufferSize(readBufferBytes);
     QSaveFile file(m_destination);
     std::optional<QString> writeError;
     bool timedOut = false;
