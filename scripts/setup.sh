@@ -20,6 +20,8 @@ packages=(
   # simdjson reads the catalog's large JSON bodies (10,000 rows) within the decoding budget
   libsimdjson-dev
   psmisc dbus dbus-x11 xvfb xauth x11-utils xdotool trayer imagemagick curl sqlite3
+  # bsdtar, which the download benchmark unpacks with next to the app's own unpacking
+  libarchive-tools
   # the accessibility bus and its Python client, for the end-to-end tests and the screenshots
   at-spi2-core python3-pyatspi
   # registering the zarnova link scheme, and validating the desktop entry
