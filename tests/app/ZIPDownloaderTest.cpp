@@ -37,6 +37,8 @@ private:
 
 namespace {
 const QByteArray body = QByteArray(300 * 1024, 'z');
+// More than the transfer buffers in memory, so that it arrives over many rounds of reading.
+const QByteArray largeBody = QByteArray(5 * 1024 * 1024, 'l');
 }
 
 void ZIPDownloaderTest::init()
@@ -71,17 +73,20 @@ void ZIPDownloaderTest::transfers_data()
 {
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<bool>("lengthKnown");
+    QTest::addColumn<QByteArray>("expected");
 
-    QTest::newRow("length known") << RawHttpServer::withLength(200, body) << true;
-    QTest::newRow("length unknown") << RawHttpServer::status(200, {}, body) << false;
+    QTest::newRow("length known") << RawHttpServer::withLength(200, body) << true << body;
+    QTest::newRow("length unknown") << RawHttpServer::status(200, {}, body) << false << body;
     QTest::newRow("after a redirect")
-        << RawHttpServer::status(302, "Location: /file\r\nContent-Length: 5\r\n", "moved") << true;
+        << RawHttpServer::status(302, "Location: /file\r\nContent-Length: 5\r\n", "moved") << true << body;
+    QTest::newRow("larger than the read buffer") << RawHttpServer::withLength(200, largeBody) << true << largeBody;
 }
 
 void ZIPDownloaderTest::transfers()
 {
     QFETCH(QByteArray, answer);
     QFETCH(bool, lengthKnown);
+    QFETCH(QByteArray, expected);
     m_server.answer(QStringLiteral("/get"), {answer});
     m_server.answer(QStringLiteral("/file"), {RawHttpServer::withLength(200, body)});
     QFile previous(destination());
@@ -93,7 +98,7 @@ void ZIPDownloaderTest::transfers()
 
     QFile file(destination());
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), body);
+    QCOMPARE(file.readAll(), expected);
     QVERIFY(!m_progress.isEmpty());
     QCOMPARE(m_progress.last(), 1.0);
     const QList<double> during = m_progress.mid(0, m_progress.size() - 1);

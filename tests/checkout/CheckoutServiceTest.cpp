@@ -25,6 +25,7 @@ private slots:
     void timeOutKeepsThePendingRequest();
     void manageSubscriptionSignedOutSendsNothing();
     void billingPortalIsNoPurchase();
+    void screensStartTheFlowsByName();
 
 private:
     struct Run
@@ -263,3 +264,30 @@ void CheckoutServiceTest::billingPortalIsNoPurchase()
 
 QTEST_GUILESS_MAIN(CheckoutServiceTest)
 #include "CheckoutServiceTest.moc"
+
+void CheckoutServiceTest::screensStartTheFlowsByName()
+{
+    // As QML calls them: through the meta-object, with cart lines as maps and plans as text.
+    StoreFixture store;
+    StoreAccount account(store);
+    account.signIn(QStringLiteral("buyer@example.com"));
+    NotificationCenter notifications;
+    CheckoutService checkout(*account.web, notifications);
+
+    const QVariantList lines{wallpaper(QStringLiteral("w1")).toJson().toVariantMap(), QVariantMap{{"kind", "poster"}}};
+    QVERIFY(QMetaObject::invokeMethod(&checkout, "checkout", Q_ARG(QVariantList, lines), Q_ARG(QString, QString())));
+    QTRY_VERIFY(checkout.pending());
+    QVERIFY(checkout.pending()->isPurchase);
+    QVERIFY(!checkout.lastError());
+
+    QVERIFY(QMetaObject::invokeMethod(&checkout, "subscribe", Q_ARG(QString, QStringLiteral("weekly"))));
+    QVERIFY(!checkout.isWorking());
+    QCOMPARE(account.requestCount(QStringLiteral("/api/subscribe")), 0);
+    QVERIFY(QMetaObject::invokeMethod(&checkout, "subscribe", Q_ARG(QString, QStringLiteral("yearly"))));
+    QTRY_COMPARE(account.requestCount(QStringLiteral("/api/subscribe")), 1);
+    QTRY_VERIFY(!checkout.isWorking());
+
+    QVERIFY(QMetaObject::invokeMethod(&checkout, "manageSubscription"));
+    QTRY_VERIFY(!checkout.isWorking());
+    QCOMPARE(account.requestCount(QStringLiteral("/api/portal")), 1);
+}

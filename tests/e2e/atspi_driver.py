@@ -30,14 +30,15 @@ def wait_for(what, probe, timeout=20.0, interval=0.2):
 
 
 def picture_shows(node):
-    """Whether the top third of a node shows a picture rather than a flat placeholder or a shimmer:
-    the spread of its grey levels on the screen."""
+    """Whether the top third of a node shows a picture rather than the placeholder or its shimmer,
+    which are flat and grey: the colour (mean chroma) or the spread of lightness there on the screen."""
     x, y, width, height = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     region = "%dx%d+%d+%d" % (width - 40, height // 3, x + 20, y + 20)
-    out = subprocess.run(["import", "-window", "root", "-crop", region, "+repage", "-colorspace", "gray",
-                          "-format", "%[fx:standard_deviation]", "info:"],
-                         capture_output=True, text=True, check=True).stdout
-    return float(out.strip() or 0) > 0.06
+    out = subprocess.run(["import", "-window", "root", "-crop", region, "+repage", "-colorspace", "HCL",
+                          "-format", "%[fx:mean.g] %[fx:standard_deviation.b]", "info:"],
+                         capture_output=True, text=True, check=True).stdout.split()
+    chroma, spread = (float(value) for value in out) if len(out) == 2 else (0.0, 0.0)
+    return chroma > 0.1 or spread > 0.06
 
 
 class LocalStore:
@@ -116,8 +117,9 @@ class App:
 
     # The tree
 
-    def nodes(self, role=None, name=None, showing=True):
-        """Every node of the app with that role (a pyatspi constant) and name (text or regex)."""
+    def nodes(self, role=None, name=None, showing=True, under=None):
+        """Every node of the app (or of the subtree `under`) with that role (a pyatspi constant)
+        and name (text or regex)."""
         found = []
 
         def visit(node, depth):
@@ -137,7 +139,7 @@ class App:
             except Exception:
                 return
 
-        visit(self.root, 0)
+        visit(under or self.root, 0)
         return found
 
     def find(self, role, name, timeout=20.0, showing=True):
@@ -156,7 +158,23 @@ class App:
             if action.getName(i).lower() in ("press", "click", "activate", "toggle"):
                 action.doAction(i)
                 return
-        raise Failure("%r offers no press action" % node.name)
+        names = [action.getName(i) for i in range(action.nActions)]
+        raise Failure("%r offers no press action (it offers %r)" % (node.name, names))
+
+    def click_on_page(self, node, window_title):
+        """Clicks a button of web content as a mouse user does. Such a button offers no press action
+        in the tree, and its extents are the page's own: the page is offset by where its view sits,
+        which fills the bottom of its window (below the window's header) to its full width."""
+        page = node
+        while page.getRole() != pyatspi.ROLE_DOCUMENT_WEB:
+            page = page.parent
+        _, _, page_width, page_height = page.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        window = self.find(pyatspi.ROLE_FRAME, window_title)
+        window_x, window_y, window_width, window_height = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        x, y, width, height = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        x += window_x + window_width - page_width
+        y += window_y + window_height - page_height
+        subprocess.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", "1"], check=True)
 
     def type_into(self, node, text):
         """Text fields take no text through the tree in Qt 6.4: focus the field, then type."""

@@ -46,7 +46,7 @@ def add_to_cart(app, card):
 def pay_in_sheet(app):
     """Pays on the store's page in the checkout sheet, which closes once the purchase is confirmed."""
     app.find(None, "Secure Checkout", timeout=40)
-    app.press(app.find(PUSH, "Pay", timeout=40))
+    app.click_on_page(app.find(PUSH, "Pay", timeout=40), "Secure Checkout")
     app.absent(None, "Secure Checkout", timeout=40)
 
 
@@ -95,10 +95,10 @@ def journey(app, store):
     subprocess.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 3), "click", "3"], check=True)
     app.press(app.find(None, "Set for This Space"))
     wait_for("the desktop picture to change", lambda: desktop_strip() != before, timeout=60)
-    wait_for("the toast", lambda: [n for n in app.nodes(pyatspi.ROLE_ALERT) if n.name], timeout=30)
+    app.find(pyatspi.ROLE_ALERT, "Set for This Space.", timeout=30)
 
     step("the tray panel lists them under Recently Added; Set Wallpaper works from there")
-    subprocess.run(["xdotool", "search", "--sync", "--name", "^Zarnova$", "windowfocus"], check=False)
+    subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Zarnova$", "windowfocus"], check=False)
     app.key("ctrl+shift+s")
     app.find(pyatspi.ROLE_LIST, "Recently Added")
     for title in titles:
@@ -126,12 +126,14 @@ def main(app_executable, store_executable):
     try:
         app = App(app_executable, store.env)
         window = app.find(pyatspi.ROLE_FRAME, "Zarnova", timeout=30)
-        subprocess.run(["xdotool", "search", "--sync", "--name", "^Zarnova$", "windowfocus"], check=False)
+        subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Zarnova$", "windowfocus"], check=False)
 
         step("Discover shows the hero and the carousels")
         hero = app.find(PUSH, re.compile(r"Featured, .+"), timeout=40)
         wait_for("the hero's picture", lambda: picture_shows(hero), timeout=30)
-        app.find(pyatspi.ROLE_LIST, "New Arrivals")
+        arrivals = app.find(pyatspi.ROLE_LIST, "New Arrivals")
+        first_arrival = wait_for("a card in New Arrivals", lambda: app.nodes(PUSH, under=arrivals)[:1])[0]
+        wait_for("the first new arrival's picture", lambda: picture_shows(first_arrival), timeout=30)
         # Below the fold: in the tree, not on the screen.
         app.find(pyatspi.ROLE_LIST, "Packs", showing=False)
 
@@ -178,6 +180,10 @@ def main(app_executable, store_executable):
         return 0
     except Failure as failure:
         print("e2e: FAILED:", failure, flush=True)
+        # What the screen showed, beside the test's output.
+        shot = os.path.abspath("e2e-failure.png")
+        subprocess.run(["import", "-window", "root", shot], check=False)
+        print("e2e: the screen at the failure:", shot, flush=True)
         return 1
     finally:
         if app:

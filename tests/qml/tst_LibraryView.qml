@@ -124,7 +124,9 @@ Item {
             compare(menu.count, 4)
             compare(menu.itemAt(0).text, "Set for This Space")
             compare(menu.itemAt(3).text, "Reveal in File Manager")
-            menu.itemAt(1).triggered()
+            // As a screen reader (and the end-to-end test) chooses it.
+            menu.itemAt(1).Accessible.pressAction()
+            tryCompare(menu, "opened", false)
             compare(controller.scope, "allSpaces")
             compare(UserDefaults.text("zn.defaultScope"), "allSpaces")
             compare(controller.applied, ["w3"])

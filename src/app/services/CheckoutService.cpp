@@ -4,6 +4,7 @@
 #include "NotificationCenter.h"
 #include "WebAPIClient.h"
 
+#include <QJsonValue>
 #include <QPointer>
 
 #include <stdexcept>
@@ -70,6 +71,26 @@ QCoro::Task<> CheckoutService::subscribe(SubscriptionPlan plan)
     startFlow();
     QCoro::Task<QUrl> page = m_web.subscribe(plan);
     co_await present(CheckoutRequest::Kind::purchase, std::move(page));
+}
+
+QCoro::Task<> CheckoutService::checkout(QVariantList lines, QString email)
+{
+    QList<CartItem> items;
+    for (const QVariant &line : lines) {
+        if (std::optional<CartItem> item = CartItem::fromJson(QJsonValue::fromVariant(line)))
+            items.append(*item);
+    }
+    auto flow = checkout(std::move(items), email.isEmpty() ? std::nullopt : std::optional<QString>(email));
+    co_await flow;
+}
+
+QCoro::Task<> CheckoutService::subscribe(QString plan)
+{
+    const std::optional<SubscriptionPlan> chosen = fromRaw<SubscriptionPlan>(plan);
+    if (!chosen)
+        co_return;
+    auto flow = subscribe(*chosen);
+    co_await flow;
 }
 
 QCoro::Task<> CheckoutService::manageSubscription()

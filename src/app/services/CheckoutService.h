@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QVariant>
+#include <QVariantList>
 
 #include <exception>
 #include <optional>
@@ -41,7 +42,12 @@ public:
 
     QCoro::Task<> checkout(QList<CartItem> items, std::optional<QString> email);
     QCoro::Task<> subscribe(SubscriptionPlan plan);
-    QCoro::Task<> manageSubscription();
+    Q_INVOKABLE QCoro::Task<> manageSubscription();
+
+    // The flows for the screens: `lines` have the cart file's keys (an undecodable line is left
+    // out), an empty `email` is none, `plan` is a plan's raw value (any other text starts nothing).
+    Q_INVOKABLE QCoro::Task<> checkout(QVariantList lines, QString email);
+    Q_INVOKABLE QCoro::Task<> subscribe(QString plan);
 
     // The sentence for a failure of any flow; the first matching rule wins.
     static QString friendly(const std::exception &error);

@@ -256,6 +256,10 @@ Item {
         id: menuItem
         property string symbol
         Accessible.name: text
+        Accessible.onPressAction: {
+            menuItem.menu.close()
+            menuItem.triggered()
+        }
         contentItem: SymbolLabel {
             symbol: menuItem.symbol
             text: menuItem.text
