@@ -52,6 +52,8 @@ Row {
             Accessible.name: modelData.title
             Accessible.checked: selected
             Accessible.onPressAction: clicked()
+            // A checkable button is a check box to assistive tools, which toggle it.
+            Accessible.onToggleAction: clicked()
 
             contentItem: Text {
                 text: segment.text
