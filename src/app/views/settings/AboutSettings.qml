@@ -103,11 +103,12 @@ Column {
             model: [ { title: "License", page: "license" }, { title: "Privacy", page: "privacy" },
                      { title: "Contact", page: "contact" } ]
             delegate: Row {
+                id: link
                 required property var modelData
                 required property int index
                 spacing: 14
                 Text {
-                    visible: index > 0
+                    visible: link.index > 0
                     anchors.verticalCenter: parent.verticalCenter
                     text: "·"
                     font.pixelSize: Theme.calloutSize
@@ -116,8 +117,8 @@ Column {
                 }
                 ActionButton {
                     kind: ActionButton.Plain
-                    text: modelData.title
-                    onClicked: Qt.openUrlExternally(AccountPresenter.sitePage(modelData.page))
+                    text: link.modelData.title
+                    onClicked: Qt.openUrlExternally(AccountPresenter.sitePage(link.modelData.page))
                     Accessible.role: Accessible.Link
                 }
             }

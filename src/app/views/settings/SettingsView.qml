@@ -40,10 +40,10 @@ Item {
                     id: tab
                     required property var modelData
                     required property int index
-                    text: modelData.title
+                    text: tab.modelData.title
                     Accessible.role: Accessible.PageTab
-                    Accessible.name: modelData.title
-                    Accessible.onPressAction: tabBar.currentIndex = index
+                    Accessible.name: tab.modelData.title
+                    Accessible.onPressAction: tab.TabBar.tabBar.currentIndex = tab.index
                     contentItem: Column {
                         spacing: 2
                         Text {
