@@ -16,6 +16,18 @@ Item {
         controller: controller
     }
 
+    // The wallpaper service's scope reads as its enum's value: 0 is this Space, 1 all Spaces.
+    QtObject {
+        id: serviceController
+        property int scope: 1
+    }
+
+    ScopePicker {
+        id: servicePicker
+        y: 40
+        controller: serviceController
+    }
+
     TestCase {
         name: "ScopePicker"
         when: windowShown
@@ -33,6 +45,15 @@ Item {
             verify(segment("This Space").selected)
             verify(!segment("All Spaces").selected)
             compare(picker.Accessible.name, "Apply wallpaper to")
+        }
+
+        function test_showsTheServiceScope() {
+            const option = title => Array.from(servicePicker.children).find(child => child.text === title)
+            serviceController.scope = 1
+            verify(option("All Spaces").selected)
+            verify(!option("This Space").selected)
+            serviceController.scope = 0
+            verify(option("This Space").selected)
         }
 
         function test_choosingSetsTheScopeAndTheDefault_data() {

@@ -13,6 +13,8 @@ class AccountTextTest : public QObject
 private slots:
     void initials_data();
     void initials();
+    void settingsInitials_data();
+    void settingsInitials();
     void code_data();
     void code();
 };
@@ -35,6 +37,24 @@ void AccountTextTest::initials()
 {
     QFETCH(OptionalText, email);
     QTEST(::initials(email), "expected");
+}
+
+void AccountTextTest::settingsInitials_data()
+{
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("jane.doe") << QStringLiteral("jane.doe@example.com") << QStringLiteral("JA");
+    QTest::newRow("no letters before the @") << QStringLiteral("12345@example.com") << QStringLiteral("?");
+    QTest::newRow("nothing before the @") << QStringLiteral("@example.com") << QStringLiteral("?");
+    QTest::newRow("one letter") << QStringLiteral("x1@example.com") << QStringLiteral("X");
+    QTest::newRow("no @: the whole text") << QStringLiteral("bob") << QStringLiteral("BO");
+    QTest::newRow("up to the first @ only") << QStringLiteral("7@ab@example.com") << QStringLiteral("?");
+}
+
+void AccountTextTest::settingsInitials()
+{
+    QFETCH(QString, email);
+    QTEST(::settingsInitials(email), "expected");
 }
 
 void AccountTextTest::code_data()

@@ -10,6 +10,7 @@
 #include "DeepLinkHandler.h"
 #include "DesktopNotifier.h"
 #include "DownloadService.h"
+#include "LaunchAtLogin.h"
 #include "LibraryService.h"
 #include "LinuxWallpaperPlatform.h"
 #include "PurchaseCompletion.h"
@@ -21,12 +22,15 @@
 #include "RepositoryEntitlements.h"
 #include "RequestAuthorizer.h"
 #include "SecretServiceSessionStorage.h"
+#include "StorageUsage.h"
 #include "StoreService.h"
 #include "SupabaseRepository.h"
 #include "WallpaperController.h"
 #include "WallpaperEngine.h"
 #include "WebAPIClient.h"
+#include "XdgAutostartLoginItems.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
@@ -127,6 +131,16 @@ std::unique_ptr<AppEnvironment> AppEnvironment::live(NotificationCenter &notific
     const auto syncLibrary = [library = &library]() { return library->sync(); };
     env->m_deepLinks = std::make_unique<DeepLinkHandler>(*env->m_auth, *env->m_checkout, syncLibrary, notifications);
     env->m_purchaseCompletion = std::make_unique<PurchaseCompletion>(*env->m_auth, syncLibrary, clock);
+    // The settings: launched at login into the tray, without the main window.
+    env->m_loginItems = std::make_unique<XdgAutostartLoginItems>(
+        XdgAutostartLoginItems::userAutostartDirectory(),
+        XdgAutostartLoginItems::Entry{QGuiApplication::desktopFileName(), QString::fromLatin1(AppConfig::appName),
+                                      QGuiApplication::desktopFileName(),
+                                      {QCoreApplication::applicationFilePath(), QStringLiteral("--background")}});
+    env->m_launchAtLogin = std::make_unique<LaunchAtLogin>(*env->m_loginItems, AppConfig::userDefaults());
+    DownloadService &downloads = *env->m_downloads;
+    env->m_storageUsage = std::make_unique<StorageUsage>([&downloads] { return downloads.cacheSizeBytes(); },
+                                                         [&downloads] { downloads.purgeCache(); });
     return env;
 }
 
@@ -145,6 +159,8 @@ void AppEnvironment::inject()
     qmlRegisterSingletonType<CheckoutNavigationPolicy>("Zarnova.Services", 1, 0, "CheckoutNavigationPolicy",
                                                        [](QQmlEngine *, QJSEngine *) { return new CheckoutNavigationPolicy; });
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "PreviewURLProvider", m_previews.get());
+    qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "LaunchAtLogin", m_launchAtLogin.get());
+    qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "StorageUsage", m_storageUsage.get());
 }
 
 void AppEnvironment::addImageProviders(QQmlEngine &engine)

@@ -11,8 +11,10 @@ class CheckoutService;
 class DeepLinkHandler;
 class DownloadService;
 class EntitlementQueries;
+class LaunchAtLogin;
 class LibraryService;
 class LinuxWallpaperPlatform;
+class LoginItems;
 class NotificationCenter;
 class Notifier;
 class PurchaseCompletion;
@@ -23,6 +25,7 @@ class PreviewURLProvider;
 class QNetworkAccessManager;
 class QQmlEngine;
 class SessionStorage;
+class StorageUsage;
 class StoreService;
 class SupabaseRepository;
 class WebAPIClient;
@@ -59,6 +62,8 @@ public:
     WallpaperController &wallpaper() const { return *m_wallpaper; }
     DeepLinkHandler &deepLinks() const { return *m_deepLinks; }
     PurchaseCompletion &purchaseCompletion() const { return *m_purchaseCompletion; }
+    LaunchAtLogin &launchAtLogin() const { return *m_launchAtLogin; }
+    StorageUsage &storageUsage() const { return *m_storageUsage; }
 
 private:
     AppEnvironment();
@@ -84,4 +89,8 @@ private:
     std::unique_ptr<WallpaperController> m_wallpaper;
     std::unique_ptr<DeepLinkHandler> m_deepLinks;
     std::unique_ptr<PurchaseCompletion> m_purchaseCompletion;
+    // The settings window's state over the login items and the downloads.
+    std::unique_ptr<LoginItems> m_loginItems;
+    std::unique_ptr<LaunchAtLogin> m_launchAtLogin;
+    std::unique_ptr<StorageUsage> m_storageUsage;
 };

@@ -164,7 +164,9 @@ int ZarnovaApp::run(int argc, char *argv[])
     });
 
     delegate.applicationDidFinishLaunching();
-    commands.openMainWindow();
+    // Started at login ("--background"): only the tray icon, when there is a tray to hold it.
+    if (!app.arguments().contains(QStringLiteral("--background")) || !menuBarExtra)
+        commands.openMainWindow();
     handleLinks(launchLinks);
     return app.exec();
 }

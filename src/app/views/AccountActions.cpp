@@ -1,6 +1,7 @@
 #include "AccountActions.h"
 
 #include "AuthService.h"
+#include "CheckoutService.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -38,4 +39,18 @@ void AccountActions::retryClaim(QObject *authObject) const
 {
     if (auto *auth = qobject_cast<AuthService *>(authObject))
         auth->claimGuestPurchasesReporting();
+}
+
+void AccountActions::manageSubscription(QObject *checkoutObject) const
+{
+    const QPointer<CheckoutService> checkout = qobject_cast<CheckoutService *>(checkoutObject);
+    if (!checkout)
+        return;
+    [](QPointer<CheckoutService> checkout) -> QCoro::Task<> {
+        try {
+            QCoro::Task<> opening = checkout->manageSubscription();
+            co_await opening;
+        } catch (const std::exception &) {
+        }
+    }(checkout);
 }

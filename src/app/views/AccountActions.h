@@ -21,4 +21,7 @@ public:
     Q_INVOKABLE void signOut(QObject *auth) const;
     // "Try Again" of the purchases alert.
     Q_INVOKABLE void retryClaim(QObject *auth) const;
+    // Opens the billing portal; a failure shows through the checkout's `lastError` and is not
+    // passed on.
+    Q_INVOKABLE void manageSubscription(QObject *checkout) const;
 };

@@ -1,35 +1,26 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
+import Zarnova
 import Zarnova.Services
 
-// The settings window: one tab per area.
+// The settings window, at the fixed size of its content.
 ApplicationWindow {
     id: window
 
     title: "Zarnova Settings"
-    width: 520
-    height: 420
-    minimumWidth: 460
+    width: 480
+    height: 360
+    minimumWidth: 480
+    maximumWidth: 480
     minimumHeight: 360
+    maximumHeight: 360
+    color: Theme.windowBackground
 
     Shortcut { sequence: "Ctrl+0"; onActivated: AppCommands.openMainWindow() }
     Shortcut { sequences: [StandardKey.Close]; onActivated: window.close() }
 
-    header: TabBar {
-        id: tabs
-        Repeater {
-            model: ["Account", "Wallpaper", "General", "Storage", "About"]
-            TabButton { required property string modelData; text: modelData }
-        }
-    }
-
-    StackLayout {
+    SettingsView {
         anchors.fill: parent
-        currentIndex: tabs.currentIndex
-        Repeater {
-            model: ["Account", "Wallpaper", "General", "Storage", "About"]
-            PlaceholderScreen { required property string modelData; title: modelData }
-        }
+        windowShown: window.visible
     }
 }

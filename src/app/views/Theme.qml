@@ -59,6 +59,7 @@ QtObject {
         "checkmark": "\ue5ca",                          // check
         "checkmark.circle.fill": "\ue86c",              // check_circle
         "checkmark.seal.fill": "\uef76",                // verified
+        "creditcard": "\ue870",                        // credit_card
         "crown": "\ue7af",                              // workspace_premium
         "crown.fill": "\ue7af",
         "dice": "\ueb40",                               // casino
@@ -68,11 +69,13 @@ QtObject {
         "gearshape": "\ue8b8",                          // settings
         "infinity": "\ueb3d",                           // all_inclusive
         "info.circle": "\ue88e",                        // info
+        "internaldrive": "\ue1db",                      // storage
         "lock.fill": "\ue897",                          // lock
         "macwindow": "\ue069",                          // web_asset
         "macwindow.on.rectangle": "\ue1bc",             // wallpaper
         "magnifyingglass": "\ue8b6",                    // search
         "menubar.dock.rectangle": "\ue30c",             // desktop_windows
+        "person": "\ue7fd",                             // person
         "person.crop.circle": "\ue853",                 // account_circle
         "person.crop.circle.badge.plus": "\ue7fe",      // person_add
         "photo": "\ue410",                              // photo
@@ -90,6 +93,7 @@ QtObject {
         "square.stack.3d.up": "\ue53b",
         "square.stack.3d.up.slash": "\ue53c",           // layers_clear
         "star.circle.fill": "\ue8d0",                   // stars
+        "star.fill": "\ue838",                          // star
         "tag": "\uf05b",                                // sell
         "trash": "\ue872",                              // delete
         "wifi.exclamationmark": "\ue648",               // wifi_off

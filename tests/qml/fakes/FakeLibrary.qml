@@ -4,6 +4,7 @@ import QtQuick
 QtObject {
     property var ownedWallpaperIDs: []
     property var subscription: null
+    property bool isSubscriber: false
     property var lastSyncedAt: null
     property string syncError: ""
     property bool needsReauth: false

@@ -15,6 +15,12 @@ Row {
         { scope: "allSpaces", title: "All Spaces" }
     ]
 
+    // The controller's scope by name: the service's scope reads as its enum value, which is the
+    // option's index.
+    readonly property string current: controller === null ? ""
+                                      : typeof controller.scope === "number" ? options[controller.scope].scope
+                                      : controller.scope
+
     spacing: 0
     Accessible.role: Accessible.PageTabList
     Accessible.name: "Apply wallpaper to"
@@ -31,7 +37,7 @@ Row {
             id: segment
             required property var modelData
             required property int index
-            readonly property bool selected: picker.controller !== null && picker.controller.scope === modelData.scope
+            readonly property bool selected: picker.current === modelData.scope
 
             text: modelData.title
             checkable: true
@@ -46,6 +52,8 @@ Row {
             Accessible.name: modelData.title
             Accessible.checked: selected
             Accessible.onPressAction: clicked()
+            // A checkable button is a check box to assistive tools, which toggle it.
+            Accessible.onToggleAction: clicked()
 
             contentItem: Text {
                 text: segment.text
