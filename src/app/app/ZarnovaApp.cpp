@@ -3,6 +3,7 @@
 #include "AppCommands.h"
 #include "AppDelegate.h"
 #include "AppEnvironment.h"
+#include "AppIcon.h"
 #include "DeepLinkHandler.h"
 #include "DesktopActions.h"
 #include "LaunchArguments.h"
@@ -85,11 +86,14 @@ int ZarnovaApp::run(int argc, char *argv[])
 {
     QApplication::setOrganizationName(QStringLiteral("Zarnova"));
     QApplication::setApplicationName(QStringLiteral("Zarnova"));
+    QApplication::setApplicationVersion(QStringLiteral(ZN_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("com.quenby.zarnova"));
     // Before the application object, as the engine requires; starts no helper process. The
     // engine itself starts with the first checkout sheet.
     QtWebEngineQuick::initialize();
     QApplication app(argc, argv);
+    app.setProperty("buildNumber", QStringLiteral(ZN_BUILD_NUMBER));
+    QApplication::setWindowIcon(AppIcon::icon());
     Log::installMessageHandler();
     const LaunchArguments launch = LaunchArguments::parse(app.arguments());
     const bool selfTest = launch.selfTest;
