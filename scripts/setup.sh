@@ -24,6 +24,12 @@ packages=(
   at-spi2-core python3-pyatspi
   # registering the zarnova link scheme, and validating the desktop entry
   xdg-utils desktop-file-utils
+  # the icon's PNG sizes rendered from its SVG at build time (rsvg-convert)
+  librsvg2-bin
+  # validating the AppStream metainfo (appstreamcli)
+  appstream
+  # the .deb: dpkg-shlibdeps finds its library dependencies; file checks what it holds
+  dpkg-dev file
   # the desktops' real settings stores, for the desktop tests: dconf through gsettings with the
   # GNOME, Cinnamon and MATE schemas, and xfconf (xfconf-query needs libxfconf, only recommended)
   libglib2.0-bin dconf-service dconf-cli dconf-gsettings-backend gsettings-desktop-schemas

@@ -15,6 +15,8 @@ private slots:
     void firstStartOwnsTheName();
     void secondStartWithLinksHandsThemOver();
     void secondPlainStartAsksToComeForward();
+    void secondStartHandsAnActionOver_data();
+    void secondStartHandsAnActionOver();
     void nameFreedByTheOwnerGoesToTheNextStart();
     void objectPathFollowsTheApplicationId();
     void noBusMeansRunningAlone();
@@ -84,6 +86,36 @@ void SingleInstanceTest::secondPlainStartAsksToComeForward()
     QVERIFY(second.handOver({}));
     QCOMPARE(activated.size(), 1);
     QCOMPARE(opened.size(), 0);
+}
+
+void SingleInstanceTest::secondStartHandsAnActionOver_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("known");
+    QTest::newRow("declared") << QStringLiteral("previous") << true;
+    QTest::newRow("unknown") << QStringLiteral("format-disk") << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void SingleInstanceTest::secondStartHandsAnActionOver()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, known);
+    SingleInstance first(connect(QStringLiteral("first")), applicationId);
+    first.setActions({QStringLiteral("lucky"), QStringLiteral("previous")});
+    QCOMPARE(first.claim(), SingleInstance::Role::primary);
+    QSignalSpy requested(&first, &SingleInstance::actionRequested);
+    QSignalSpy activated(&first, &SingleInstance::activateRequested);
+
+    SingleInstance second(connect(QStringLiteral("second")), applicationId);
+    QCOMPARE(second.claim(), SingleInstance::Role::secondary);
+    QCOMPARE(second.handOverAction(action), known);
+
+    QCOMPARE(requested.size(), known ? 1 : 0);
+    if (known)
+        QCOMPARE(requested.at(0).at(0).toString(), action);
+    // An action runs without bringing a window forward.
+    QCOMPARE(activated.size(), 0);
 }
 
 void SingleInstanceTest::nameFreedByTheOwnerGoesToTheNextStart()

@@ -6,32 +6,20 @@ set -euo pipefail
 app=$1
 root=$2
 
-home=$(mktemp -d)
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$home"; }
-trap cleanup EXIT
-export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache
-export QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software QT_FORCE_STDERR_LOGGING=1
+source "$(dirname "$0")/session_sandbox.sh"
 # xdg-open only hands scheme links to desktop entries when it believes a display exists.
 export DISPLAY=${DISPLAY:-:99}
-unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID
 
-fail() { echo "FAIL: $*"; for f in "$home"/*.log; do echo "--- $f"; cat "$f"; done; exit 1; }
-owner() { gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
-            -m org.freedesktop.DBus.GetConnectionUnixProcessID com.quenby.zarnova 2>/dev/null \
-          | sed -E 's/\(uint32 ([0-9]+),\)/\1/'; }
-wait_for() { # <seconds> <command...>
-  local tries=$(( $1 * 10 )); shift
-  for _ in $(seq 1 "$tries"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
 log_count() { grep -c -F "$2" "$1" 2>/dev/null || true; }
-alive() { kill -0 "$1" 2>/dev/null; }
-# Conditions re-evaluated on every try of wait_for.
-owned() { [ -n "$(owner)" ]; }
-owned_by() { [ "$(owner)" = "$1" ]; }
-exited() { ! kill -0 "$1" 2>/dev/null; }
 logged_times() { [ "$(log_count "$1" "$2")" -eq "$3" ]; }
+# Starts of the app in this sandbox (other tests may run the same executable meanwhile).
+instances() {
+  local n=0 p
+  for p in $(pgrep -f "^$app" || true); do
+    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "HOME=$home" && n=$((n + 1))
+  done
+  echo "$n"
+}
 
 "$root/scripts/register-links.sh" "$app"
 desktop-file-validate "$XDG_DATA_HOME/applications/com.quenby.zarnova.desktop" || fail "invalid desktop entry"
@@ -59,7 +47,7 @@ wait_for 10 grep -q -F "deep link: elsewhere" "$primary_log" || fail "handed-ove
 xdg-open "zarnova://checkout/success" || fail "xdg-open failed"
 wait_for 10 logged_times "$primary_log" "deep link: checkout" 2 || fail "xdg-open did not reach the app"
 [ "$(owner)" = "$primary" ] || fail "the instance changed"
-[ "$(pgrep -c -f "^$app" || true)" -eq 1 ] || fail "more than one instance is running"
+[ "$(instances)" -eq 1 ] || fail "more than one instance is running"
 echo "xdg-open: the link reached the running instance"
 
 # The name goes with its owner: the next start becomes the instance.

@@ -61,6 +61,7 @@ public:
     CheckoutService &checkout() const { return *m_checkout; }
     WallpaperController &wallpaper() const { return *m_wallpaper; }
     DeepLinkHandler &deepLinks() const { return *m_deepLinks; }
+    Notifier &notifier() const { return *m_notifier; }
     PurchaseCompletion &purchaseCompletion() const { return *m_purchaseCompletion; }
     LaunchAtLogin &launchAtLogin() const { return *m_launchAtLogin; }
     StorageUsage &storageUsage() const { return *m_storageUsage; }

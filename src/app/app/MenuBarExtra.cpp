@@ -1,9 +1,9 @@
 #include "MenuBarExtra.h"
 
 #include "AppCommands.h"
+#include "AppIcon.h"
 
 #include <QCursor>
-#include <QIcon>
 
 MenuBarExtra::MenuBarExtra(AppCommands &commands, QObject *parent)
     : QObject(parent)
@@ -14,7 +14,7 @@ MenuBarExtra::MenuBarExtra(AppCommands &commands, QObject *parent)
     m_menu.addSeparator();
     m_menu.addAction(tr("Quit Zarnova"), &m_commands, &AppCommands::quit);
 
-    m_icon.setIcon(QIcon(QStringLiteral(":/Zarnova/icons/menubar.svg")));
+    m_icon.setIcon(AppIcon::icon());
     m_icon.setToolTip(QStringLiteral("Zarnova"));
     m_icon.setContextMenu(&m_menu);
     connect(&m_icon, &QSystemTrayIcon::activated, this, &MenuBarExtra::activated);

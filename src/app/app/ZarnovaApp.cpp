@@ -3,7 +3,10 @@
 #include "AppCommands.h"
 #include "AppDelegate.h"
 #include "AppEnvironment.h"
+#include "AppIcon.h"
 #include "DeepLinkHandler.h"
+#include "DesktopActions.h"
+#include "LaunchArguments.h"
 #include "Log.h"
 #include "MenuBarExtra.h"
 #include "NotificationCenter.h"
@@ -15,11 +18,14 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <utility>
 
 Q_IMPORT_QML_PLUGIN(ZarnovaPlugin)
 
@@ -64,15 +70,14 @@ QStringList loadEveryView(QQmlApplicationEngine &engine)
     return failures;
 }
 
-// The links a launcher passed (the desktop entry's %u): every argument that is no option.
-QStringList linksInArguments(const QStringList &arguments)
+// A start made for a desktop action leaves when the last action it runs (others may be handed
+// to it meanwhile) is done, unless a window was asked for.
+QCoro::Task<> runAction(DesktopActions &actions, DesktopActions::Action action, int &running, const bool &interactive)
 {
-    QStringList links;
-    for (const QString &argument : arguments.mid(1)) {
-        if (!argument.startsWith(u'-'))
-            links << argument;
-    }
-    return links;
+    ++running;
+    co_await actions.run(action);
+    if (--running == 0 && !interactive)
+        QCoreApplication::quit();
 }
 
 }
@@ -81,21 +86,34 @@ int ZarnovaApp::run(int argc, char *argv[])
 {
     QApplication::setOrganizationName(QStringLiteral("Zarnova"));
     QApplication::setApplicationName(QStringLiteral("Zarnova"));
+    QApplication::setApplicationVersion(QStringLiteral(ZN_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("com.quenby.zarnova"));
     // Before the application object, as the engine requires; starts no helper process. The
     // engine itself starts with the first checkout sheet.
     QtWebEngineQuick::initialize();
     QApplication app(argc, argv);
+    app.setProperty("buildNumber", QStringLiteral(ZN_BUILD_NUMBER));
+    QApplication::setWindowIcon(AppIcon::icon());
     Log::installMessageHandler();
-    const bool selfTest = app.arguments().contains(QStringLiteral("--self-test"));
+    const LaunchArguments launch = LaunchArguments::parse(app.arguments());
+    const bool selfTest = launch.selfTest;
+    std::optional<DesktopActions::Action> launchAction;
+    if (launch.action) {
+        launchAction = DesktopActions::fromName(*launch.action);
+        if (!launchAction) {
+            std::fprintf(stderr, "zarnova: no action named \"%s\" (the actions: %s)\n", qUtf8Printable(*launch.action),
+                         qUtf8Printable(DesktopActions::names().join(QStringLiteral(", "))));
+            return 2;
+        }
+    }
 
     // Claimed before anything slow, so a second start during this one's start-up hands over.
     SingleInstance instance(QDBusConnection::sessionBus(), QApplication::desktopFileName());
-    const QStringList launchLinks = linksInArguments(app.arguments());
+    instance.setActions(DesktopActions::names());
     if (!selfTest) {
         switch (instance.claim()) {
         case SingleInstance::Role::secondary:
-            if (instance.handOver(launchLinks))
+            if (launchAction ? instance.handOverAction(*launch.action) : instance.handOver(launch.links))
                 return 0;
             qCCritical(Log::app, "another instance is running but did not answer");
             return 1;
@@ -146,27 +164,49 @@ int ZarnovaApp::run(int argc, char *argv[])
     }
 
     // Closing the main window keeps the app in the tray; with no tray host nothing would be
-    // left to bring it back, so the app quits with its last window instead.
+    // left to bring it back, so the app quits with its last window instead. A start for a
+    // desktop action shows neither until a window is asked for.
     std::unique_ptr<MenuBarExtra> menuBarExtra;
-    if (MenuBarExtra::isAvailable())
-        menuBarExtra = std::make_unique<MenuBarExtra>(commands);
-    app.setQuitOnLastWindowClosed(!menuBarExtra);
+    bool interactive = false;
+    const auto becomeInteractive = [&] {
+        if (std::exchange(interactive, true))
+            return;
+        if (MenuBarExtra::isAvailable())
+            menuBarExtra = std::make_unique<MenuBarExtra>(commands);
+        app.setQuitOnLastWindowClosed(!menuBarExtra);
+    };
 
-    QObject::connect(&instance, &SingleInstance::activateRequested, &commands, &AppCommands::openMainWindow);
     DeepLinkHandler &deepLinks = env->deepLinks();
     const auto handleLinks = [&deepLinks](const QStringList &links) {
         for (const QString &link : links)
             deepLinks.handle(link);
     };
-    QObject::connect(&instance, &SingleInstance::openRequested, &commands, [&commands, handleLinks](const QStringList &links) {
+    QObject::connect(&instance, &SingleInstance::activateRequested, &commands, [&] {
+        becomeInteractive();
+        commands.openMainWindow();
+    });
+    QObject::connect(&instance, &SingleInstance::openRequested, &commands, [&](const QStringList &links) {
+        becomeInteractive();
         handleLinks(links);
         commands.openMainWindow();
     });
+    DesktopActions actions(env->auth(), env->store(), env->library(), env->wallpaper(), env->notifier());
+    int runningActions = 0;
+    QObject::connect(&instance, &SingleInstance::actionRequested, &commands, [&](const QString &name) {
+        if (const auto action = DesktopActions::fromName(name))
+            runAction(actions, *action, runningActions, interactive);
+    });
 
     delegate.applicationDidFinishLaunching();
-    // Started at login ("--background"): only the tray icon, when there is a tray to hold it.
-    if (!app.arguments().contains(QStringLiteral("--background")) || !menuBarExtra)
-        commands.openMainWindow();
-    handleLinks(launchLinks);
+    if (launchAction) {
+        // Once the event loop runs, so that quitting at the end is heard.
+        QTimer::singleShot(0, &app, [&] { runAction(actions, *launchAction, runningActions, interactive); });
+    } else {
+        becomeInteractive();
+        // Started at login: only the tray icon, when there is a tray to hold it.
+        if (!launch.background || !menuBarExtra)
+            commands.openMainWindow();
+        handleLinks(launch.links);
+    }
     return app.exec();
 }

@@ -54,8 +54,12 @@ QCoro::Task<> AuthService::observeAuthState()
     } catch (...) {
         // No stored session, or one that cannot be refreshed now: signed out, nothing to say.
     }
-    if (self && m_stateChanges == changesBefore)
+    if (!self)
+        co_return;
+    if (m_stateChanges == changesBefore)
         setSession(stored);
+    m_storedSessionRead = true;
+    emit storedSessionRead();
 }
 
 void AuthService::setSession(std::optional<BackendSession> session)

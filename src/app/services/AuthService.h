@@ -33,6 +33,9 @@ public:
     AuthService(AuthClient &client, QNetworkAccessManager &network, Clock &clock, QObject *parent = nullptr);
 
     bool isSignedIn() const { return m_session.has_value(); }
+    // False until the session kept from an earlier run has been read, or found missing: until
+    // then a signed-out state may only mean "not known yet".
+    bool hasReadStoredSession() const { return m_storedSessionRead; }
     std::optional<BackendSession> session() const { return m_session; }
     std::optional<QString> email() const { return m_email; }
     std::optional<QString> claimError() const { return m_claimError; }
@@ -64,6 +67,7 @@ public:
 
 signals:
     void sessionChanged();
+    void storedSessionRead();
     void emailChanged();
     void claimErrorChanged();
 
@@ -80,4 +84,5 @@ private:
     std::optional<QString> m_claimError;
     // Counts state changes, so the stored session read at start never overwrites a newer one.
     quint64 m_stateChanges = 0;
+    bool m_storedSessionRead = false;
 };

@@ -2,6 +2,8 @@
 
 #include "SingleInstance.h"
 
+#include <QDBusError>
+
 
 ApplicationAdaptor::ApplicationAdaptor(SingleInstance &instance)
     : QDBusAbstractAdaptor(&instance)
@@ -19,7 +21,11 @@ void ApplicationAdaptor::Open(const QStringList &uris, const QVariantMap &)
     emit m_instance.openRequested(uris);
 }
 
-void ApplicationAdaptor::ActivateAction(const QString &, const QVariantList &, const QVariantMap &)
+void ApplicationAdaptor::ActivateAction(const QString &actionName, const QVariantList &, const QVariantMap &)
 {
-    emit m_instance.activateRequested();
+    if (!m_instance.hasAction(actionName)) {
+        m_instance.sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("no action named \"%1\"").arg(actionName));
+        return;
+    }
+    emit m_instance.actionRequested(actionName);
 }

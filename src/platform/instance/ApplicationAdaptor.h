@@ -18,7 +18,7 @@ public:
 public slots:
     void Activate(const QVariantMap &platformData);
     void Open(const QStringList &uris, const QVariantMap &platformData);
-    // The desktop entry declares no actions; a call only brings the window forward.
+    // The desktop entry's actions ("Actions=" there); an unknown name is answered with an error.
     void ActivateAction(const QString &actionName, const QVariantList &parameter, const QVariantMap &platformData);
 
 private:

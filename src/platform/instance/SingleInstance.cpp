@@ -47,24 +47,37 @@ SingleInstance::Role SingleInstance::claim()
     return Role::secondary;
 }
 
+namespace {
+
+// What the launcher told this start, passed on so the running instance may take the focus.
+QVariantMap platformData()
+{
+    QVariantMap data;
+    if (const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID"); !startupId.isEmpty())
+        data.insert(QStringLiteral("desktop-startup-id"), QString::fromUtf8(startupId));
+    if (const QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN"); !token.isEmpty())
+        data.insert(QStringLiteral("activation-token"), QString::fromUtf8(token));
+    return data;
+}
+
+}
+
 bool SingleInstance::handOver(const QStringList &links)
 {
-    QVariantMap platformData;
-    if (const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID"); !startupId.isEmpty())
-        platformData.insert(QStringLiteral("desktop-startup-id"), QString::fromUtf8(startupId));
-    if (const QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN"); !token.isEmpty())
-        platformData.insert(QStringLiteral("activation-token"), QString::fromUtf8(token));
+    if (links.isEmpty())
+        return call(QStringLiteral("Activate"), {platformData()});
+    return call(QStringLiteral("Open"), {links, platformData()});
+}
 
-    QDBusMessage message;
-    if (links.isEmpty()) {
-        message = QDBusMessage::createMethodCall(m_applicationId, objectPath(), applicationInterface,
-                                                 QStringLiteral("Activate"));
-        message << platformData;
-    } else {
-        message = QDBusMessage::createMethodCall(m_applicationId, objectPath(), applicationInterface,
-                                                 QStringLiteral("Open"));
-        message << links << platformData;
-    }
+bool SingleInstance::handOverAction(const QString &name)
+{
+    return call(QStringLiteral("ActivateAction"), {name, QVariant::fromValue(QVariantList()), platformData()});
+}
+
+bool SingleInstance::call(const QString &method, const QVariantList &arguments)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(m_applicationId, objectPath(), applicationInterface, method);
+    message.setArguments(arguments);
     // BlockWithGui keeps this thread's events flowing, so a primary in the same process (a test) answers.
     const QDBusMessage reply = m_bus.call(message, QDBus::BlockWithGui, handOverTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage;

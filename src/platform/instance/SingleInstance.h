@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QObject>
 #include <QStringList>
+#include <QVariantList>
 
 // Keeps one running instance per session through a well-known session-bus name. The bus daemon
 // decides ownership atomically, so two starts racing each other cannot both win, and the name
 // goes away with its owner (no stale lock or socket file after a crash).
-class SingleInstance : public QObject
+class SingleInstance : public QObject, public QDBusContext
 {
     Q_OBJECT
 public:
@@ -22,6 +24,10 @@ public:
     SingleInstance(QDBusConnection bus, QString applicationId, QObject *parent = nullptr);
     ~SingleInstance() override;
 
+    // The names of the desktop entry's actions, which ActivateAction accepts; none by default.
+    void setActions(QStringList names) { m_actions = std::move(names); }
+    bool hasAction(const QString &name) const { return m_actions.contains(name); }
+
     // Serves org.freedesktop.Application, then asks for the name. The object is in place before
     // the name is ours, so a call that arrives while this process is still starting waits in
     // the bus connection until the event loop runs instead of failing.
@@ -30,6 +36,9 @@ public:
     // As the secondary: passes the links (or, with none, a request to come forward) to the
     // running instance. False when it did not answer.
     bool handOver(const QStringList &links);
+    // As the secondary: asks the running instance to run one of its actions. False when it did
+    // not answer or does not know the action.
+    bool handOverAction(const QString &name);
 
     QString objectPath() const;
 
@@ -37,9 +46,14 @@ signals:
     void activateRequested();
     // The links as the other start received them, unparsed.
     void openRequested(const QStringList &links);
+    // One of the names given to setActions.
+    void actionRequested(const QString &name);
 
 private:
+    bool call(const QString &method, const QVariantList &arguments);
+
     QDBusConnection m_bus;
     QString m_applicationId;
+    QStringList m_actions;
     bool m_registered = false;
 };
