@@ -25,6 +25,8 @@ class QQmlEngine;
 class SessionStorage;
 class StoreService;
 class SupabaseRepository;
+class UpdateChecker;
+class UpdaterViewModel;
 class WebAPIClient;
 
 // The one instance of every service, built once in dependency order and shared by every scene.
@@ -59,6 +61,7 @@ public:
     WallpaperController &wallpaper() const { return *m_wallpaper; }
     DeepLinkHandler &deepLinks() const { return *m_deepLinks; }
     PurchaseCompletion &purchaseCompletion() const { return *m_purchaseCompletion; }
+    UpdaterViewModel &updater() const { return *m_updater; }
 
 private:
     AppEnvironment();
@@ -84,4 +87,6 @@ private:
     std::unique_ptr<WallpaperController> m_wallpaper;
     std::unique_ptr<DeepLinkHandler> m_deepLinks;
     std::unique_ptr<PurchaseCompletion> m_purchaseCompletion;
+    std::unique_ptr<UpdateChecker> m_updateChecker;
+    std::unique_ptr<UpdaterViewModel> m_updater;
 };

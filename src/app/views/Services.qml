@@ -13,4 +13,5 @@ QtObject {
     readonly property QtObject downloads: typeof DownloadService !== "undefined" ? DownloadService : null
     readonly property QtObject wallpaperController: typeof WallpaperController !== "undefined" ? WallpaperController : null
     readonly property QtObject deepLinks: typeof DeepLinkHandler !== "undefined" ? DeepLinkHandler : null
+    readonly property QtObject updater: typeof Updater !== "undefined" ? Updater : null
 }
