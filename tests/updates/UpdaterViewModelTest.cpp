@@ -120,6 +120,7 @@ void UpdaterViewModelTest::userCheckLogsBeforeTheDialogShows()
     QVERIFY(updater.isPromptShown());
     QVERIFY(updater.promptIsChecking());
     QCOMPARE(updater.promptTitle(), QStringLiteral("Checking for Updates…"));
+    QTRY_VERIFY(updater.canCheckForUpdates());
 }
 
 void UpdaterViewModelTest::userCheckShowsItsAnswer_data()

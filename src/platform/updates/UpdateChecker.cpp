@@ -95,6 +95,7 @@ QCoro::Task<UpdateCheckOutcome> UpdateChecker::fetch()
                           QStringLiteral("This build’s update signing key is not a valid Ed25519 public key, so no update can be trusted."));
     QNetworkRequest request(m_config.feedURL);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    QPointer<UpdateChecker> self(this);
     HttpAnswer answer;
     try {
         auto exchanging = exchange(m_network, request, "GET", {}, m_config.timeouts);
@@ -103,6 +104,8 @@ QCoro::Task<UpdateCheckOutcome> UpdateChecker::fetch()
         co_return refused(UpdateRefused::Reason::network,
                           QStringLiteral("The update feed could not be reached: %1").arg(error.description()));
     }
+    if (!self)
+        co_return refused(UpdateRefused::Reason::network, QStringLiteral("The update check was cancelled."));
     if (!answer.isSuccess())
         co_return refused(UpdateRefused::Reason::network,
                           QStringLiteral("The update feed could not be fetched (HTTP status %1).").arg(answer.status));

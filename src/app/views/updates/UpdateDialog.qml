@@ -32,7 +32,8 @@ Window {
         }
     }
 
-    onClosing: if (updater) updater.dismissPrompt()
+    // Closed by the window manager: the prompt goes too. Closed because the prompt went: nothing more.
+    onClosing: if (updater && updater.isPromptShown) updater.dismissPrompt()
 
     Connections {
         target: dialog.updater
@@ -78,6 +79,7 @@ Window {
             Accessible.name: text
         }
         ScrollView {
+            objectName: "releaseNotesArea"
             width: content.width - 40
             height: Math.min(notes.implicitHeight, 220)
             visible: dialog.offersUpdate && notes.text.length > 0
