@@ -17,6 +17,8 @@ private slots:
     void releasesOrderByVersionThenBuild();
     void malformedFeedsAreRefusedWithAReason_data();
     void malformedFeedsAreRefusedWithAReason();
+    void acceptsHttpsAndLoopbackDownloads_data();
+    void acceptsHttpsAndLoopbackDownloads();
     void signatureVerifiesOnlyTheExactFeed_data();
     void signatureVerifiesOnlyTheExactFeed();
     void publicKeysMustBe32Bytes_data();
@@ -89,6 +91,8 @@ void UpdateFeedTest::malformedFeedsAreRefusedWithAReason_data()
     QTest::newRow("notes not text") << with("notes", QJsonObject()) << "The update feed’s release notes are not text.";
     QTest::newRow("no url") << with("url", QJsonValue::Undefined) << "The update feed names no valid download address.";
     QTest::newRow("file url") << with("url", "file:///usr/bin/sh") << "The update feed names no valid download address.";
+    QTest::newRow("plain http to another host") << with("url", "http://zarnova.app/z.deb") << "The update feed names no valid download address.";
+    QTest::newRow("custom scheme") << with("url", "zarnova://checkout/success") << "The update feed names no valid download address.";
     QTest::newRow("relative url") << with("url", "/downloads/x.deb") << "The update feed names no valid download address.";
     QTest::newRow("no signature") << with("signature", QJsonValue::Undefined) << "The update feed carries no signature.";
     QTest::newRow("signature not base64") << with("signature", "@@@") << "The update feed carries no signature.";
@@ -101,6 +105,26 @@ void UpdateFeedTest::malformedFeedsAreRefusedWithAReason()
     const auto parsed = UpdateFeed::parse(json);
     QVERIFY(std::holds_alternative<QString>(parsed));
     QCOMPARE(std::get<QString>(parsed), reason);
+}
+
+void UpdateFeedTest::acceptsHttpsAndLoopbackDownloads_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("https") << "https://downloads.zarnova.app/zarnova_1.2.0_amd64.deb";
+    QTest::newRow("http to 127.0.0.1") << "http://127.0.0.1:41234/downloads/z.deb";
+    QTest::newRow("http to localhost") << "http://localhost/z.deb";
+    QTest::newRow("http to ::1") << "http://[::1]:8080/z.deb";
+}
+
+void UpdateFeedTest::acceptsHttpsAndLoopbackDownloads()
+{
+    QFETCH(QString, url);
+    const QJsonObject feed{{"version", "1.2.0"}, {"build", 7}, {"url", url},
+                           {"signature", QString::fromLatin1(QByteArray(64, 'x').toBase64())}};
+    const auto parsed = UpdateFeed::parse(QJsonDocument(feed).toJson());
+    QVERIFY(std::holds_alternative<UpdateFeed>(parsed));
+    QCOMPARE(std::get<UpdateFeed>(parsed).url, QUrl(url));
+    QCOMPARE(std::get<UpdateFeed>(parsed).notes, QString());
 }
 
 void UpdateFeedTest::signatureVerifiesOnlyTheExactFeed_data()

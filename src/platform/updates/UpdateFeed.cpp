@@ -1,5 +1,6 @@
 #include "UpdateFeed.h"
 
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -11,6 +12,23 @@ QByteArray UpdateFeed::signedBytes(const ReleaseVersion &release, const QUrl &ur
     return QStringLiteral("zarnova-update-feed\n%1\n%2\n%3\n%4")
         .arg(release.version, QString::number(release.build), url.toString(QUrl::FullyEncoded), notes)
         .toUtf8();
+}
+
+namespace {
+
+// The browser opens only an HTTPS download: any other scheme could start a local program, and
+// the package itself is not signed, so it must not travel in the clear. Plain HTTP is allowed
+// to this machine only, for local test servers.
+bool isSafeDownload(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.scheme() == u"https")
+        return true;
+    return url.scheme() == u"http"
+        && (url.host() == u"localhost" || QHostAddress(url.host()).isLoopback());
+}
+
 }
 
 std::variant<UpdateFeed, QString> UpdateFeed::parse(const QByteArray &json)
@@ -36,8 +54,7 @@ std::variant<UpdateFeed, QString> UpdateFeed::parse(const QByteArray &json)
         return QStringLiteral("The update feed’s release notes are not text.");
     feed.notes = notes.toString();
     feed.url = QUrl(object.value(QStringLiteral("url")).toString(), QUrl::StrictMode);
-    // Only a web download is opened in the browser; any other scheme could start a local program.
-    if (!feed.url.isValid() || (feed.url.scheme() != u"https" && feed.url.scheme() != u"http") || feed.url.host().isEmpty())
+    if (!isSafeDownload(feed.url))
         return QStringLiteral("The update feed names no valid download address.");
     const QString signature = object.value(QStringLiteral("signature")).toString();
     const auto decoded = QByteArray::fromBase64Encoding(signature.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
