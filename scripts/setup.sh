@@ -19,6 +19,8 @@ packages=(
   zlib1g-dev
   # simdjson reads the catalog's large JSON bodies (10,000 rows) within the decoding budget
   libsimdjson-dev
+  # OpenSSL's libcrypto verifies the Ed25519 signature of the update feed (and signs the local store's)
+  libssl-dev
   psmisc dbus dbus-x11 xvfb xauth x11-utils xdotool trayer imagemagick curl sqlite3
   # the accessibility bus and its Python client, for the end-to-end tests and the screenshots
   at-spi2-core python3-pyatspi

@@ -19,7 +19,8 @@ LocalStore::LocalStore(StoreOptions options, QObject *parent)
       m_auth(m_context),
       m_web(m_context, m_storage),
       m_pages(m_context),
-      m_controls(m_context)
+      m_controls(m_context),
+      m_releaseFeed(m_context)
 {
     m_server = std::make_unique<HttpServer>([this](const HttpRequest &request) { return handle(request); },
                                             m_context.options().maxBodyBytes);
@@ -58,6 +59,10 @@ HttpResponse LocalStore::answer(const HttpRequest &request)
 {
     if (!m_context.options().devControls)
         return route(request);
+    if (request.path == devPrefix + QStringLiteral("release"))
+        return m_releaseFeed.control(request);
+    if (request.path == devPrefix + QStringLiteral("reset") && request.method == "POST")
+        m_releaseFeed.reset();
     if (request.path.startsWith(devPrefix))
         return m_controls.handle(request, request.path.mid(devPrefix.size()));
     m_controls.count(request.path);
@@ -123,5 +128,7 @@ HttpResponse LocalStore::route(const HttpRequest &request)
         return m_storage.handle(request, path.mid(storagePrefix.size()));
     if (path.startsWith(apiPrefix))
         return m_web.handle(request, path.mid(apiPrefix.size()));
+    if (path == QLatin1String(ReleaseFeed::path) && request.method == "GET")
+        return m_releaseFeed.feed();
     return m_pages.handle(request);
 }

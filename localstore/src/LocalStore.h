@@ -2,6 +2,7 @@
 
 #include "AuthApi.h"
 #include "HttpServer.h"
+#include "ReleaseFeed.h"
 #include "RestApi.h"
 #include "SitePages.h"
 #include "StorageApi.h"
@@ -40,5 +41,6 @@ private:
     WebApi m_web;
     SitePages m_pages;
     TestControls m_controls;
+    ReleaseFeed m_releaseFeed;
     std::unique_ptr<HttpServer> m_server;
 };

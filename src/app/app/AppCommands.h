@@ -8,14 +8,10 @@
 class AppCommands : public QObject
 {
     Q_OBJECT
-    // Stays false until the app can update itself.
-    Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates CONSTANT)
 public:
     using QObject::QObject;
 
     void setScenes(QQuickWindow *mainWindow, QQuickWindow *settingsWindow, QQuickWindow *panel);
-
-    bool canCheckForUpdates() const { return false; }
 
     Q_INVOKABLE void openMainWindow();
     Q_INVOKABLE void openSettings();

@@ -25,6 +25,8 @@
 #include "StorageUsage.h"
 #include "StoreService.h"
 #include "SupabaseRepository.h"
+#include "UpdateChecker.h"
+#include "UpdaterViewModel.h"
 #include "WallpaperController.h"
 #include "WallpaperEngine.h"
 #include "WebAPIClient.h"
@@ -51,6 +53,27 @@ public:
 private:
     const AuthService &m_auth;
 };
+
+// The signing key the build was configured with (ZN_UPDATE_PUBLIC_KEY).
+std::optional<QString> buildUpdateSigningKey()
+{
+#ifdef ZN_UPDATE_PUBLIC_KEY
+    return QStringLiteral(ZN_UPDATE_PUBLIC_KEY);
+#else
+    return std::nullopt;
+#endif
+}
+
+// This build's release: the application's version and build number, as start-up set them.
+ReleaseVersion installedRelease()
+{
+    QString version = QCoreApplication::applicationVersion();
+    if (version.isEmpty())
+        version = QStringLiteral(ZN_VERSION);
+    bool ok = false;
+    const int build = qApp->property("buildNumber").toString().toInt(&ok);
+    return ReleaseVersion{version, ok && build > 0 ? build : 1};
+}
 
 std::optional<QSizeF> mainScreenSize()
 {
@@ -141,6 +164,11 @@ std::unique_ptr<AppEnvironment> AppEnvironment::live(NotificationCenter &notific
     DownloadService &downloads = *env->m_downloads;
     env->m_storageUsage = std::make_unique<StorageUsage>([&downloads] { return downloads.cacheSizeBytes(); },
                                                          [&downloads] { downloads.purgeCache(); });
+
+    // After the services, the updater: its checker, started only when the build carries a real key.
+    UpdateChecker::Config updates{UpdateChecker::feedURL(AppConfig::siteURL()), buildUpdateSigningKey(), installedRelease()};
+    env->m_updateChecker = std::make_unique<UpdateChecker>(*env->m_network, clock, AppConfig::userDefaults(), std::move(updates));
+    env->m_updater = std::make_unique<UpdaterViewModel>(*env->m_updateChecker);
     return env;
 }
 
@@ -161,6 +189,7 @@ void AppEnvironment::inject()
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "PreviewURLProvider", m_previews.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "LaunchAtLogin", m_launchAtLogin.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "StorageUsage", m_storageUsage.get());
+    qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "Updater", m_updater.get());
 }
 
 void AppEnvironment::addImageProviders(QQmlEngine &engine)

@@ -28,6 +28,8 @@ class SessionStorage;
 class StorageUsage;
 class StoreService;
 class SupabaseRepository;
+class UpdateChecker;
+class UpdaterViewModel;
 class WebAPIClient;
 
 // The one instance of every service, built once in dependency order and shared by every scene.
@@ -65,6 +67,7 @@ public:
     PurchaseCompletion &purchaseCompletion() const { return *m_purchaseCompletion; }
     LaunchAtLogin &launchAtLogin() const { return *m_launchAtLogin; }
     StorageUsage &storageUsage() const { return *m_storageUsage; }
+    UpdaterViewModel &updater() const { return *m_updater; }
 
 private:
     AppEnvironment();
@@ -94,4 +97,6 @@ private:
     std::unique_ptr<LoginItems> m_loginItems;
     std::unique_ptr<LaunchAtLogin> m_launchAtLogin;
     std::unique_ptr<StorageUsage> m_storageUsage;
+    std::unique_ptr<UpdateChecker> m_updateChecker;
+    std::unique_ptr<UpdaterViewModel> m_updater;
 };

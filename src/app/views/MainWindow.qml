@@ -18,7 +18,11 @@ ApplicationWindow {
         Menu {
             title: "Zarnova"
             Action { text: "About Zarnova"; onTriggered: AppCommands.openSettings() }
-            Action { text: "Check for Updates…"; enabled: AppCommands.canCheckForUpdates }
+            Action {
+                text: "Check for Updates…"
+                enabled: Services.updater !== null && Services.updater.isConfigured && Services.updater.canCheckForUpdates
+                onTriggered: Services.updater.checkForUpdates()
+            }
             MenuSeparator {}
             Action { text: "Settings…"; shortcut: "Ctrl+,"; onTriggered: AppCommands.openSettings() }
             MenuSeparator {}
@@ -52,6 +56,9 @@ ApplicationWindow {
     RootView {
         anchors.fill: parent
     }
+
+    // The update check's dialog, whichever window started the check.
+    UpdateDialog {}
 
     // The panel's logic without its window, for the "Wallpaper" menu.
     MenuBarView {

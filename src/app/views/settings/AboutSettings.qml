@@ -88,11 +88,7 @@ Column {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
-            ActionButton {
-                text: "Check for Updates…"
-                enabled: about.configured && about.updater.canCheckForUpdates === true
-                onClicked: about.updater.checkForUpdates()
-            }
+            CheckForUpdatesButton { updater: about.updater }
         }
     }
 
