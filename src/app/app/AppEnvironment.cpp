@@ -42,6 +42,7 @@ class AuthServiceAuthorizer : public RequestAuthorizer
 public:
     explicit AuthServiceAuthorizer(const AuthService &auth) : m_auth(auth) {}
     bool isSignedIn() const override { return m_auth.isSignedIn(); }
+    QCoro::Task<> refreshIfExpired() const override { return m_auth.refreshIfExpired(); }
     void attachAuth(QNetworkRequest &request) const override { m_auth.attachAuth(request); }
 
 private:
