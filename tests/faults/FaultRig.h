@@ -2,6 +2,7 @@
 
 #include "AuthClient.h"
 #include "AuthService.h"
+#include "AuthServiceAuthorizer.h"
 #include "AwaitTask.h"
 #include "CheckoutService.h"
 #include "Clock.h"
@@ -16,7 +17,6 @@
 #include "PreviewImageCache.h"
 #include "PreviewURLProvider.h"
 #include "RepositoryEntitlements.h"
-#include "RequestAuthorizer.h"
 #include "StoreFixture.h"
 #include "StoreService.h"
 #include "SupabaseRepository.h"
@@ -47,19 +47,6 @@ public:
     void post(const QString &, const QString &) override {}
 };
 
-// What the library and the downloads ask of the sign-in state, answered by the auth service.
-class AuthServiceRequests final : public RequestAuthorizer
-{
-public:
-    explicit AuthServiceRequests(const AuthService &auth) : m_auth(auth) {}
-    bool isSignedIn() const override { return m_auth.isSignedIn(); }
-    QCoro::Task<> refreshIfExpired() const override { return m_auth.refreshIfExpired(); }
-    void attachAuth(QNetworkRequest &request) const override { m_auth.attachAuth(request); }
-
-private:
-    const AuthService &m_auth;
-};
-
 // Every client and service that talks to the network, composed as the application composes
 // them, over a local store whose catalog has real preview images, with short time-outs.
 class FaultRig
@@ -82,7 +69,7 @@ public:
             [web = web.get()](QStringList paths) { return web->previewURLs(std::move(paths)); }, clock);
         catalog = std::make_unique<StoreService>(*repo, *previews, clock);
         queries = std::make_unique<RepositoryEntitlements>(*repo);
-        requests = std::make_unique<AuthServiceRequests>(*auth);
+        requests = std::make_unique<AuthServiceAuthorizer>(*auth);
         library = std::make_unique<LibraryService>(*queries, *requests, center, notifier, clock);
         checkout = std::make_unique<CheckoutService>(*web, center);
         downloads = std::make_unique<DownloadService>(*requests, network, folder.filePath(QStringLiteral("Wallpapers")),
@@ -186,7 +173,7 @@ public:
     std::unique_ptr<PreviewURLProvider> previews;
     std::unique_ptr<StoreService> catalog;
     std::unique_ptr<RepositoryEntitlements> queries;
-    std::unique_ptr<AuthServiceRequests> requests;
+    std::unique_ptr<AuthServiceAuthorizer> requests;
     std::unique_ptr<LibraryService> library;
     std::unique_ptr<CheckoutService> checkout;
     std::unique_ptr<DownloadService> downloads;

@@ -3,6 +3,7 @@
 #include "AppConfig.h"
 #include "AuthClient.h"
 #include "AuthService.h"
+#include "AuthServiceAuthorizer.h"
 #include "CartService.h"
 #include "CheckoutNavigationPolicy.h"
 #include "CheckoutService.h"
@@ -19,7 +20,6 @@
 #include "PreviewImageProvider.h"
 #include "PreviewURLProvider.h"
 #include "RepositoryEntitlements.h"
-#include "RequestAuthorizer.h"
 #include "SecretServiceSessionStorage.h"
 #include "StoreService.h"
 #include "SupabaseRepository.h"
@@ -35,19 +35,6 @@
 #include <QSettings>
 
 namespace {
-
-// Downloads ask the auth service for the session's headers.
-class AuthServiceAuthorizer : public RequestAuthorizer
-{
-public:
-    explicit AuthServiceAuthorizer(const AuthService &auth) : m_auth(auth) {}
-    bool isSignedIn() const override { return m_auth.isSignedIn(); }
-    QCoro::Task<> refreshIfExpired() const override { return m_auth.refreshIfExpired(); }
-    void attachAuth(QNetworkRequest &request) const override { m_auth.attachAuth(request); }
-
-private:
-    const AuthService &m_auth;
-};
 
 std::optional<QSizeF> mainScreenSize()
 {
