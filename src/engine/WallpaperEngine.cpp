@@ -40,6 +40,8 @@ const QString backupTimestampPattern = QStringLiteral("yyyyMMdd-HHmmss-zzz");
 
 const BackupKind indexBackups{QStringLiteral("Index-"), QStringLiteral(".plist.bak")};
 const BackupKind workspaceBackups{QStringLiteral("Workspaces-"), QStringLiteral(".bak")};
+// Where a workspace backup is written before it is linked into place.
+const QString workspaceBackupTemporary = QStringLiteral(".Workspaces-");
 
 QString localPath(const QUrl &url)
 {
@@ -202,7 +204,7 @@ AllSpacesOutcome WallpaperEngine::setEveryWorkspace(WorkspacePicturesWriter &wri
         makeBackup(workspaceBackups, [&](const QString &target) -> std::optional<QString> {
             // Written aside and linked into place: undo never finds a backup cut short by a crash,
             // and a name already taken is never replaced.
-            QTemporaryFile backup(QFileInfo(target).path() + QStringLiteral("/.Workspaces-XXXXXX"));
+            QTemporaryFile backup(QFileInfo(target).path() + u'/' + workspaceBackupTemporary + QStringLiteral("XXXXXX"));
             if (!backup.open() || backup.write(saved) != saved.size() || !backup.flush())
                 return target + QStringLiteral(": ") + backup.errorString();
             if (::link(QFile::encodeName(backup.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
@@ -324,6 +326,10 @@ void WallpaperEngine::pruneBackups(const BackupKind &kind)
     const QStringList backups = timestampedBackupsNewestFirst(kind);
     for (qsizetype i = maxBackups; i < backups.size(); ++i)
         QFile::remove(backups[i]);
+    // What a crash between writing a workspace backup and linking it left behind.
+    const QDir folder(m_backupDirectory);
+    for (const QString &name : folder.entryList({workspaceBackupTemporary + u'*'}, QDir::Files | QDir::Hidden))
+        QFile::remove(folder.filePath(name));
 }
 
 std::optional<QString> WallpaperEngine::latestBackupURL() const
