@@ -13,7 +13,8 @@
 // Kills a writer of each file the application keeps at random moments and checks, after every
 // kill, that the file is the old or a new version (or absent where that is allowed) and that
 // the application's own code loads it. ZN_CRASH_KILLS sets the kills per file, ZN_CRASH_SEED
-// the random moments.
+// the random moments. A thousand kills per file take longer than QtTest lets a test function run:
+//   ZN_CRASH_KILLS=1000 QTEST_FUNCTION_TIMEOUT=3600000 build/tests/crash/CrashConsistencyTest
 class CrashConsistencyTest : public QObject
 {
     Q_OBJECT

@@ -417,7 +417,7 @@ Operation download()
 
 QList<Operation> allOperations()
 {
-    const CartItem dune{PurchaseKind::wallpaper, QStringLiteral("w2"), QStringLiteral("w2-slug"), QStringLiteral("Sea"),
+    const CartItem sea{PurchaseKind::wallpaper, QStringLiteral("w2"), QStringLiteral("w2-slug"), QStringLiteral("Sea"),
                         49, true, QStringLiteral("w2/landscape.jpg")};
     Operation portal = pageCall(QStringLiteral("billing portal"), QStringLiteral("/api/portal"),
                                 [](FaultRig &rig) { return rig.checkout->manageSubscription(); });
@@ -435,7 +435,7 @@ QList<Operation> allOperations()
         refreshAtLaunch(),
         claim(),
         pageCall(QStringLiteral("checkout"), QStringLiteral("/api/checkout"),
-                 [dune](FaultRig &rig) { return rig.checkout->checkout({dune}, FaultRig::email); }),
+                 [sea](FaultRig &rig) { return rig.checkout->checkout({sea}, FaultRig::email); }),
         pageCall(QStringLiteral("subscribe"), QStringLiteral("/api/subscribe"),
                  [](FaultRig &rig) { return rig.checkout->subscribe(SubscriptionPlan::monthly); }),
         portal,
