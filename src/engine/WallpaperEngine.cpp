@@ -12,8 +12,12 @@
 #include <QLocale>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QTemporaryFile>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -36,6 +40,8 @@ const QString backupTimestampPattern = QStringLiteral("yyyyMMdd-HHmmss-zzz");
 
 const BackupKind indexBackups{QStringLiteral("Index-"), QStringLiteral(".plist.bak")};
 const BackupKind workspaceBackups{QStringLiteral("Workspaces-"), QStringLiteral(".bak")};
+// Where a workspace backup is written before it is linked into place.
+const QString workspaceBackupTemporary = QStringLiteral(".Workspaces-");
 
 QString localPath(const QUrl &url)
 {
@@ -196,14 +202,13 @@ AllSpacesOutcome WallpaperEngine::setEveryWorkspace(WorkspacePicturesWriter &wri
         // Saved before the first write, so undo puts back what this apply replaced.
         const QByteArray saved = writer.savedValues(displays);
         makeBackup(workspaceBackups, [&](const QString &target) -> std::optional<QString> {
-            QFile backup(target);
-            if (!backup.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            // Written aside and linked into place: undo never finds a backup cut short by a crash,
+            // and a name already taken is never replaced.
+            QTemporaryFile backup(QFileInfo(target).path() + u'/' + workspaceBackupTemporary + QStringLiteral("XXXXXX"));
+            if (!backup.open() || backup.write(saved) != saved.size() || !backup.flush())
                 return target + QStringLiteral(": ") + backup.errorString();
-            if (backup.write(saved) != saved.size() || !backup.flush()) {
-                const QString error = target + QStringLiteral(": ") + backup.errorString();
-                backup.remove();
-                return error;
-            }
+            if (::link(QFile::encodeName(backup.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+                return target + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
             return std::nullopt;
         });
         const int count = writer.write(displays, file);
@@ -321,6 +326,10 @@ void WallpaperEngine::pruneBackups(const BackupKind &kind)
     const QStringList backups = timestampedBackupsNewestFirst(kind);
     for (qsizetype i = maxBackups; i < backups.size(); ++i)
         QFile::remove(backups[i]);
+    // What a crash between writing a workspace backup and linking it left behind.
+    const QDir folder(m_backupDirectory);
+    for (const QString &name : folder.entryList({workspaceBackupTemporary + u'*'}, QDir::Files | QDir::Hidden))
+        QFile::remove(folder.filePath(name));
 }
 
 std::optional<QString> WallpaperEngine::latestBackupURL() const

@@ -39,6 +39,24 @@ private slots:
         QCOMPARE(await(storage.read(key)), std::nullopt);
     }
 
+    // What a write killed before its rename left: gone with the next write, and with a sign-out.
+    void orphanedTemporaryFilesAreRemoved()
+    {
+        QTemporaryDir dir;
+        FileSessionStorage storage(dir.path());
+        auto leaveOrphan = [&] {
+            QFile orphan(dir.filePath(QStringLiteral(".session-Ab12Cd")));
+            QVERIFY(orphan.open(QIODevice::WriteOnly));
+            orphan.write("{\"refresh_token\":\"old\"}");
+        };
+        leaveOrphan();
+        await(storage.write(key, "new"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{key + QStringLiteral(".json")});
+        leaveOrphan();
+        await(storage.remove(key));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
     void withoutSecretServiceTheFileIsUsed()
     {
         if (SecretServiceSessionStorage::secretServiceAnswers())

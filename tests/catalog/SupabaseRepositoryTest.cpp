@@ -148,7 +148,6 @@ private slots:
     {
         QTest::addColumn<QJsonValue>("body");
         QTest::newRow("error document") << QJsonValue(QJsonObject{{QStringLiteral("message"), QStringLiteral("oops")}});
-        QTest::newRow("not JSON") << QJsonValue(QStringLiteral("<html>gateway</html>"));
     }
 
     void bodyThatIsNoArrayGivesNothingSilently()
@@ -158,6 +157,18 @@ private slots:
         LogCapture log;
         QCOMPARE(awaitTask(m_repo->publishedPacks()), QList<Pack>());
         QCOMPARE(log.lines(), QStringList());
+    }
+
+    // A page from something in between (a captive portal) is no answer of the data API.
+    void bodyThatIsNotJSONFails()
+    {
+        answerNext(QStringLiteral("packs"), QStringLiteral("<html>gateway</html>"));
+        try {
+            awaitTask(m_repo->publishedPacks());
+            QFAIL("a body that is not JSON must fail");
+        } catch (const BackendError &error) {
+            QCOMPARE(error.status(), 200);
+        }
     }
 
     void clientFailureReachesTheCaller()

@@ -115,6 +115,19 @@ private Q_SLOTS:
         QVERIFY(sandbox.platform.runs.isEmpty());
     }
 
+    void aBackupLeftUnlinkedByACrashIsRemovedAtTheNextBackup()
+    {
+        Sandbox sandbox;
+        QDir().mkpath(sandbox.engine.backupDirectory());
+        writeAll(sandbox.backupPath(QStringLiteral(".Workspaces-Ab12Cd")), "{\"monitorA/works");
+        QTest::ignoreMessage(QtInfoMsg, "all-spaces applied and verified (3 workspaces)");
+
+        QCOMPARE(sandbox.engine.setAllSpaces(sandbox.imageURL()), AllSpacesOutcome::appliedAllSpaces());
+
+        QCOMPARE(QDir(sandbox.engine.backupDirectory()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("Workspaces-20260304-050607-089.bak")});
+    }
+
     void undoPutsBackExactlyWhatWasSaved()
     {
         Sandbox sandbox;

@@ -3,6 +3,7 @@
 #include "AppConfig.h"
 #include "AuthClient.h"
 #include "AuthService.h"
+#include "AuthServiceAuthorizer.h"
 #include "CartService.h"
 #include "CheckoutNavigationPolicy.h"
 #include "CheckoutService.h"
@@ -20,7 +21,6 @@
 #include "PreviewImageProvider.h"
 #include "PreviewURLProvider.h"
 #include "RepositoryEntitlements.h"
-#include "RequestAuthorizer.h"
 #include "SecretServiceSessionStorage.h"
 #include "StorageUsage.h"
 #include "StoreService.h"
@@ -41,18 +41,6 @@
 #include <QSettings>
 
 namespace {
-
-// Downloads ask the auth service for the session's headers.
-class AuthServiceAuthorizer : public RequestAuthorizer
-{
-public:
-    explicit AuthServiceAuthorizer(const AuthService &auth) : m_auth(auth) {}
-    bool isSignedIn() const override { return m_auth.isSignedIn(); }
-    void attachAuth(QNetworkRequest &request) const override { m_auth.attachAuth(request); }
-
-private:
-    const AuthService &m_auth;
-};
 
 // The signing key the build was configured with (ZN_UPDATE_PUBLIC_KEY).
 std::optional<QString> buildUpdateSigningKey()

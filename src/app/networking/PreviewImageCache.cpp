@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr HttpTimeouts fetchTimeouts{std::chrono::seconds(20), std::chrono::minutes(2)};
-
 // Runs `work` on the global thread pool; its result arrives through the future.
 template <typename Work>
 auto inBackground(Work work) -> QFuture<std::invoke_result_t<Work>>
@@ -65,8 +63,8 @@ PreviewImageCache &PreviewImageCache::shared()
     return *instance;
 }
 
-PreviewImageCache::PreviewImageCache(QString directory, QObject *parent)
-    : QObject(parent), m_directory(std::move(directory)), m_memory(memoryCountLimit)
+PreviewImageCache::PreviewImageCache(QString directory, HttpTimeouts fetchTimeouts, QObject *parent)
+    : QObject(parent), m_directory(std::move(directory)), m_fetchTimeouts(fetchTimeouts), m_memory(memoryCountLimit)
 {
     QDir().mkpath(m_directory);
 }
@@ -192,7 +190,7 @@ QCoro::Task<std::optional<QImage>> PreviewImageCache::load(QString path, double 
 
     HttpAnswer answer;
     try {
-        QCoro::Task<HttpAnswer> fetching = exchange(m_network, QNetworkRequest(*url), "GET", {}, fetchTimeouts);
+        QCoro::Task<HttpAnswer> fetching = exchange(m_network, QNetworkRequest(*url), "GET", {}, m_fetchTimeouts);
         answer = co_await std::move(fetching);
     } catch (const TransportError &error) {
         qCCritical(Log::images, "preview fetch %s failed: %s", qUtf8Printable(path), qUtf8Printable(error.description()));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HttpExchange.h"
+
 #include <QCache>
 #include <QCoroTask>
 #include <QFuture>
@@ -27,12 +29,15 @@ public:
     static constexpr double minimumPixels = 64;
     static constexpr qint64 pruneTrigger = 300ll * 1024 * 1024;
     static constexpr qint64 pruneTarget = 225ll * 1024 * 1024;
+    // 20 s without progress, as the preview session's request time-out; 2 minutes in all.
+    static constexpr HttpTimeouts defaultFetchTimeouts{std::chrono::seconds(20), std::chrono::minutes(2)};
 
     // The process-wide instance, over "$XDG_CACHE_HOME/com.quenby.zarnova/Previews".
     static PreviewImageCache &shared();
 
     // A cache over its own folder (created when missing; a failure is ignored).
-    explicit PreviewImageCache(QString directory, QObject *parent = nullptr);
+    explicit PreviewImageCache(QString directory, HttpTimeouts fetchTimeouts = defaultFetchTimeouts,
+                               QObject *parent = nullptr);
 
     // The image of `path` whose longer side is at most `maxPixel` (never below 64). Concurrent
     // requests for one path and size share one load; `resolveURL` is called only when neither
@@ -56,6 +61,7 @@ private:
     QCoro::Task<std::optional<QImage>> load(QString path, double maxPixel, URLResolver resolveURL);
 
     QString m_directory;
+    HttpTimeouts m_fetchTimeouts;
     QCache<QString, QImage> m_memory;
     QNetworkAccessManager m_network;
     QHash<QString, QFuture<std::optional<QImage>>> m_inflight;

@@ -67,9 +67,13 @@ QCoro::Task<QByteArray> WebAPIClient::post(QString path, QJsonObject json, SignI
 
     if (signIn == SignIn::required && !m_auth.isSignedIn())
         throw APIError(401, APIError::notSignedIn);
-    m_auth.attachAuth(request);
-
     QPointer self(this);
+    AuthService &auth = m_auth;
+    co_await auth.refreshIfExpired();
+    if (!self)
+        throw TransportError(QNetworkReply::OperationCanceledError, QStringLiteral("The request was cancelled."));
+    auth.attachAuth(request);
+
     Clock &clock = m_clock;
     std::optional<TransportError> failure;
     try {

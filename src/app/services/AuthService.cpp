@@ -32,8 +32,9 @@ QString utf8OrEmpty(const QByteArray &bytes)
 
 }
 
-AuthService::AuthService(AuthClient &client, QNetworkAccessManager &network, Clock &clock, QObject *parent)
-    : QObject(parent), m_client(client), m_network(network), m_clock(clock)
+AuthService::AuthService(AuthClient &client, QNetworkAccessManager &network, Clock &clock, HttpTimeouts claimTimeouts,
+                         QObject *parent)
+    : QObject(parent), m_client(client), m_network(network), m_clock(clock), m_claimTimeouts(claimTimeouts)
 {
     // Subscribed before the stored session is asked for, so no change slips between the two.
     connect(&m_client, &AuthClient::authStateChanged, this,
@@ -97,6 +98,18 @@ void AuthService::attachAuth(QNetworkRequest &request) const
         m_session->accessToken, m_session->refreshToken, qint64(std::trunc(m_session->expiresAt)),
         m_session->tokenType, canonicalUserId(m_session->userId), m_session->email, m_clock.now());
     request.setRawHeader("Cookie", cookie.toUtf8());
+}
+
+QCoro::Task<> AuthService::refreshIfExpired() const
+{
+    if (!isSignedIn())
+        co_return;
+    try {
+        // Named: GCC 12 destroys the temporaries of a co_await expression twice.
+        QCoro::Task<BackendSession> asking = m_client.currentSession();
+        const BackendSession session = co_await std::move(asking);
+    } catch (...) {
+    }
 }
 
 QCoro::Task<> AuthService::sendOTP(QString email)
@@ -166,12 +179,16 @@ QCoro::Task<> AuthService::claimGuestPurchases()
 {
     if (!isSignedIn())
         co_return;
+    QPointer self(this);
+    co_await refreshIfExpired();
+    if (!self)
+        co_return;
     QNetworkRequest request(AppConfig::API::url(QStringLiteral("api/claim-purchases")));
     // The cookie is ours to set, never a cookie jar's.
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     attachAuth(request);
-    const HttpAnswer answer = co_await exchange(m_network, request, "POST", QByteArray(), claimTimeouts);
+    const HttpAnswer answer = co_await exchange(m_network, request, "POST", QByteArray(), m_claimTimeouts);
     if (!answer.isSuccess())
         throw ClaimPurchasesError(answer.status, utf8OrEmpty(answer.body));
 }

@@ -27,10 +27,11 @@ class AuthService : public QObject
 
 public:
     // The claim request's limits: 15 s without progress, 60 s in all.
-    static constexpr HttpTimeouts claimTimeouts{std::chrono::seconds(15), std::chrono::seconds(60)};
+    static constexpr HttpTimeouts defaultClaimTimeouts{std::chrono::seconds(15), std::chrono::seconds(60)};
 
     // Starts observing the client's auth state at once; the stored session arrives shortly after.
-    AuthService(AuthClient &client, QNetworkAccessManager &network, Clock &clock, QObject *parent = nullptr);
+    AuthService(AuthClient &client, QNetworkAccessManager &network, Clock &clock,
+                HttpTimeouts claimTimeouts = defaultClaimTimeouts, QObject *parent = nullptr);
 
     bool isSignedIn() const { return m_session.has_value(); }
     // False until the session kept from an earlier run has been read, or found missing: until
@@ -45,6 +46,10 @@ public:
     // Puts the session's bearer token and web session cookie on `request`, replacing earlier
     // values; leaves it alone when signed out.
     void attachAuth(QNetworkRequest &request) const;
+    // Refreshes an access token that has expired (after a sleep, say) before a request to the web
+    // site carries it; the refreshed session arrives as a state change. A failure leaves the
+    // session as it is: the server's refusal then speaks for it.
+    QCoro::Task<> refreshIfExpired() const;
 
     QCoro::Task<> sendOTP(QString email);
     // Verifies as "email", then once as "signup"; the second failure is thrown. Claims guest
@@ -79,6 +84,7 @@ private:
     AuthClient &m_client;
     QNetworkAccessManager &m_network;
     Clock &m_clock;
+    HttpTimeouts m_claimTimeouts;
     std::optional<BackendSession> m_session;
     std::optional<QString> m_email;
     std::optional<QString> m_claimError;

@@ -4,6 +4,7 @@
 #include "AppConfig.h"
 #include "FileSystemError.h"
 #include "RequestAuthorizer.h"
+#include "TransportError.h"
 
 #include <QCoroFuture>
 #include <QCoroSignal>
@@ -157,9 +158,13 @@ QCoro::Task<QUrl> DownloadService::performDownload(QString apiPath, QString key,
         setProgress(key, std::nullopt);
         throw APIError(401, APIError::notSignedIn);
     }
-    m_auth.attachAuth(request);
-
     QPointer self(this);
+    const RequestAuthorizer &auth = m_auth;
+    co_await auth.refreshIfExpired();
+    if (!self)
+        throw TransportError(QNetworkReply::OperationCanceledError, QStringLiteral("The request was cancelled."));
+    auth.attachAuth(request);
+
     auto sink = [self, key](double fraction) {
         if (self)
             self->setProgress(key, fraction);

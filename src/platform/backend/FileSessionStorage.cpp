@@ -7,7 +7,20 @@
 #include <cstdio>
 #include <unistd.h>
 
+namespace {
+const QString temporaryPrefix = QStringLiteral(".session-");
+}
+
 FileSessionStorage::FileSessionStorage(QString folder) : m_folder(std::move(folder)) {}
+
+void FileSessionStorage::removeLeftovers() const
+{
+    // A write killed before its rename leaves its temporary file, tokens and all; only one
+    // instance of the application writes here, so any such file is an orphan.
+    const QDir folder(m_folder);
+    for (const QString &name : folder.entryList({temporaryPrefix + u'*'}, QDir::Files | QDir::Hidden))
+        QFile::remove(folder.filePath(name));
+}
 
 QString FileSessionStorage::pathFor(const QString &key) const
 {
@@ -26,9 +39,10 @@ bool FileSessionStorage::writeNow(const QString &key, const QByteArray &value) c
 {
     if (!QDir().mkpath(m_folder))
         return false;
+    removeLeftovers();
     // QTemporaryFile creates its file 0600, so the value is never readable by others, not even
     // for a moment; the rename replaces the old file in one step.
-    QTemporaryFile file(QDir(m_folder).filePath(QStringLiteral(".session-XXXXXX")));
+    QTemporaryFile file(QDir(m_folder).filePath(temporaryPrefix + QStringLiteral("XXXXXX")));
     if (!file.open() || file.write(value) != value.size() || !file.flush() || ::fsync(file.handle()) != 0)
         return false;
     if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(pathFor(key)).constData()) != 0)
@@ -40,6 +54,7 @@ bool FileSessionStorage::writeNow(const QString &key, const QByteArray &value) c
 void FileSessionStorage::removeNow(const QString &key) const
 {
     QFile::remove(pathFor(key));
+    removeLeftovers();
 }
 
 QCoro::Task<std::optional<QByteArray>> FileSessionStorage::read(QString key)

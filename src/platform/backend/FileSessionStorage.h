@@ -21,5 +21,7 @@ public:
     QString pathFor(const QString &key) const;
 
 private:
+    void removeLeftovers() const;
+
     QString m_folder;
 };

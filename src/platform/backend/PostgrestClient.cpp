@@ -16,6 +16,22 @@ BackendError errorFromAnswer(const HttpAnswer &answer)
                         body.value(QStringLiteral("message")).toString());
 }
 
+const QString unreadableAnswer = QStringLiteral("The data API's answer is not JSON.");
+
+// A 2xx answer that is not JSON at all came from something in between (a captive portal, a
+// proxy's page), not from the data API: reading it as "no rows" would empty the catalog or the
+// library without a word. A JSON document of another shape stays the caller's to read.
+QByteArray dataAPIBody(const HttpAnswer &answer, const QByteArray &verb)
+{
+    if (verb == "HEAD")
+        return answer.body;
+    QJsonParseError error;
+    QJsonDocument::fromJson(answer.body, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw BackendError(answer.status, QString(), unreadableAnswer);
+    return answer.body;
+}
+
 // Newer servers say PGRST303; older ones PGRST301 with the message "JWT expired".
 bool isExpiredToken(const BackendError &error)
 {
@@ -59,7 +75,7 @@ QCoro::Task<QByteArray> PostgrestClient::execute(PostgrestQuery query)
         exchange(m_network, request(query, token.value_or(m_endpoint.publishableKey)), query.verb(), {}, m_timeouts);
     HttpAnswer answer = co_await std::move(sending);
     if (answer.isSuccess())
-        co_return answer.body;
+        co_return dataAPIBody(answer, query.verb());
 
     const BackendError error = errorFromAnswer(answer);
     if (!token || !isExpiredToken(error))
@@ -73,5 +89,5 @@ QCoro::Task<QByteArray> PostgrestClient::execute(PostgrestQuery query)
     answer = co_await std::move(resending);
     if (!answer.isSuccess())
         throw errorFromAnswer(answer);
-    co_return answer.body;
+    co_return dataAPIBody(answer, query.verb());
 }

@@ -26,8 +26,8 @@ public:
 
     PostgrestQuery from(const QString &table) const { return PostgrestQuery(table); }
 
-    // The body of a 2xx answer. Throws BackendError for any other status and TransportError when
-    // no answer came. A token the server rejects as expired is refreshed once and the query resent.
+    // The body of a 2xx answer. Throws BackendError for any other status or a body that is not
+    // JSON, and TransportError when no answer came. A token the server rejects as expired is refreshed once and the query resent.
     QCoro::Task<QByteArray> execute(PostgrestQuery query);
 
 private:
