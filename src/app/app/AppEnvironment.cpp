@@ -126,6 +126,13 @@ std::unique_ptr<AppEnvironment> AppEnvironment::live(NotificationCenter &notific
             owned.insert(OwnedRef{PurchaseKind::wallpaper, id});
         cart->setOwned(owned);
     });
+    // The launch sync may run before a slow keyring or a token refresh has given back the stored
+    // session; it then finds no one signed in, so the session's arrival syncs once more.
+    QObject::connect(env->m_auth.get(), &AuthService::storedSessionRead, &library,
+                     [auth = env->m_auth.get(), library = &library] {
+                         if (auth->isSignedIn())
+                             library->startSync();
+                     });
 
     // 10. Originals of owned wallpapers, kept as data: a cache cleaner must not blank the desktop.
     env->m_downloads = std::make_unique<DownloadService>(*env->m_authorizer, *env->m_network,
