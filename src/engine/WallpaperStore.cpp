@@ -56,7 +56,9 @@ PlistPtr WallpaperStore::read() const
 void WallpaperStore::write(plist_t root) const
 {
     const QByteArray bytes = Plist::toBinary(root);
-    if (bytes.isEmpty())
+    // libplist reads text that is not UTF-8 from a binary list but then writes a list that no
+    // reader takes back: such bytes must never replace a readable index.
+    if (bytes.isEmpty() || !Plist::fromData(bytes))
         throw StoreFileError(QStringLiteral("%1: could not serialise the index").arg(m_indexURL));
     writeBytes(bytes);
 }

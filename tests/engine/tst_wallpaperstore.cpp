@@ -42,6 +42,7 @@ private slots:
     void readRefusesBadFiles();
     void roundTripKeepsEverythingElse();
     void writeFailureLeavesIndexInPlace();
+    void unreadableSerialisationLeavesIndexInPlace();
     void defaultStoreIsUnderHome();
 };
 
@@ -310,6 +311,25 @@ void WallpaperStoreTest::writeFailureLeavesIndexInPlace()
     const PlistPtr root = IndexFixture::makeIndex(1, 1, image);
     QVERIFY_THROWS_EXCEPTION(StoreFileError, missingFolder.write(root.get()));
     QVERIFY(!missingFolder.exists());
+}
+
+void WallpaperStoreTest::unreadableSerialisationLeavesIndexInPlace()
+{
+    // A binary index whose key holds a byte that is not UTF-8: libplist reads it, but what it
+    // writes from that tree it cannot read back.
+    QFile crafted(QFINDTESTDATA("data/index-key-not-utf8.bplist"));
+    QVERIFY(crafted.open(QIODevice::ReadOnly));
+    const QByteArray original = crafted.readAll();
+    QTemporaryDir dir;
+    const WallpaperStore store(dir.filePath(QStringLiteral("Index.plist")));
+    TestSupport::writeAll(store.indexURL(), original);
+
+    const PlistPtr root = store.read();
+    QVERIFY(WallpaperStore::rewriteAllDesktops(image, root.get(), now) > 0);
+    QVERIFY_THROWS_EXCEPTION(StoreFileError, store.write(root.get()));
+    QFile index(store.indexURL());
+    QVERIFY(index.open(QIODevice::ReadOnly));
+    QCOMPARE(index.readAll(), original);
 }
 
 void WallpaperStoreTest::defaultStoreIsUnderHome()
