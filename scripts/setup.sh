@@ -19,6 +19,8 @@ packages=(
   zlib1g-dev
   # simdjson reads the catalog's large JSON bodies (10,000 rows) within the decoding budget
   libsimdjson-dev
+  # the fuzz targets (fuzz/): clang, and its libFuzzer and sanitizer runtimes (libclang_rt.fuzzer)
+  clang libclang-rt-14-dev
   psmisc dbus dbus-x11 xvfb xauth x11-utils xdotool trayer imagemagick curl sqlite3
   # the accessibility bus and its Python client, for the end-to-end tests and the screenshots
   at-spi2-core python3-pyatspi
