@@ -1,5 +1,7 @@
 #include "Plist.h"
 
+#include <QStringDecoder>
+
 #include <cstdlib>
 #include <limits>
 
@@ -52,11 +54,39 @@ std::optional<QString> stringValue(plist_t node)
 {
     if (!node || plist_get_node_type(node) != PLIST_STRING)
         return std::nullopt;
-    char *text = nullptr;
-    plist_get_string_val(node, &text);
-    QString result = QString::fromUtf8(text);
-    free(text);
-    return result;
+    // By pointer and length: libplist's copying getter aborts on a string holding a NUL byte.
+    uint64_t length = 0;
+    const char *text = plist_get_string_ptr(node, &length);
+    return QString::fromUtf8(text, text ? qsizetype(length) : 0);
+}
+
+bool holdsOnlyWritableText(plist_t node)
+{
+    auto writable = [](QByteArrayView text) {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString decoded = decoder.decode(text); // sets hasError()
+        return !decoder.hasError() && !text.contains('\0');
+    };
+    if (isDictionary(node)) {
+        bool valid = true;
+        forEachEntry(node, [&](const char *key, plist_t value) {
+            valid = valid && writable(QByteArrayView(key)) && holdsOnlyWritableText(value);
+        });
+        return valid;
+    }
+    if (isArray(node)) {
+        for (uint32_t i = 0, count = plist_array_get_size(node); i < count; ++i) {
+            if (!holdsOnlyWritableText(plist_array_get_item(node, i)))
+                return false;
+        }
+        return true;
+    }
+    if (node && plist_get_node_type(node) == PLIST_STRING) {
+        uint64_t length = 0;
+        const char *text = plist_get_string_ptr(node, &length);
+        return writable(QByteArrayView(text, text ? qsizetype(length) : 0));
+    }
+    return true;
 }
 
 std::optional<QByteArray> dataValue(plist_t node)

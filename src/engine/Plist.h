@@ -29,6 +29,9 @@ bool isArray(plist_t node);
 plist_t item(plist_t dictionary, const char *key, plist_type type);
 
 std::optional<QString> stringValue(plist_t node);
+// Whether every key and string in the tree is UTF-8 without NUL bytes: libplist reads other
+// text but writes it back garbled.
+bool holdsOnlyWritableText(plist_t node);
 std::optional<QByteArray> dataValue(plist_t node);
 
 PlistPtr newString(const QString &value);

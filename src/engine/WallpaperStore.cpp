@@ -55,9 +55,11 @@ PlistPtr WallpaperStore::read() const
 
 void WallpaperStore::write(plist_t root) const
 {
+    // libplist reads text that is not UTF-8, but what it writes from it is garbled (other keys,
+    // or a list no reader takes back): such a tree must never replace the index.
+    if (!Plist::holdsOnlyWritableText(root))
+        throw StoreFileError(QStringLiteral("%1: the index holds text that cannot be written back").arg(m_indexURL));
     const QByteArray bytes = Plist::toBinary(root);
-    // libplist reads text that is not UTF-8 from a binary list but then writes a list that no
-    // reader takes back: such bytes must never replace a readable index.
     if (bytes.isEmpty() || !Plist::fromData(bytes))
         throw StoreFileError(QStringLiteral("%1: could not serialise the index").arg(m_indexURL));
     writeBytes(bytes);

@@ -31,7 +31,8 @@ public:
     // Throws WallpaperError (storeMissing, unexpectedStoreFormat) or StoreFileError.
     PlistPtr read() const;
     // Binary property list, replacing the index atomically. Throws StoreFileError, also when the
-    // serialised list would not read back; the index is then left as it was.
+    // tree holds text that is not UTF-8 or the list would not read back; the index is then left
+    // as it was.
     void write(plist_t root) const;
     // Replaces the index with these exact bytes, atomically. Throws StoreFileError.
     void writeBytes(const QByteArray &bytes) const;

@@ -42,7 +42,8 @@ private slots:
     void readRefusesBadFiles();
     void roundTripKeepsEverythingElse();
     void writeFailureLeavesIndexInPlace();
-    void unreadableSerialisationLeavesIndexInPlace();
+    void unfaithfulSerialisationLeavesIndexInPlace_data();
+    void unfaithfulSerialisationLeavesIndexInPlace();
     void defaultStoreIsUnderHome();
 };
 
@@ -216,6 +217,10 @@ void WallpaperStoreTest::decodesConfigurationBlobs_data()
     QTest::newRow("empty relative")
         << xmlBlob("<dict><key>url</key><dict><key>relative</key><string></string></dict></dict>")
         << std::optional<QUrl>();
+    // A binary list may hold a NUL byte inside a string, which libplist's copying getter aborts on.
+    QFile nulInRelative(QFINDTESTDATA("data/configuration-nul-in-relative.bplist"));
+    nulInRelative.open(QIODevice::ReadOnly);
+    QTest::newRow("NUL in relative") << nulInRelative.readAll() << std::optional<QUrl>();
     QTest::newRow("garbage") << QByteArray("bplist00garbage") << std::optional<QUrl>();
     QTest::newRow("empty") << QByteArray() << std::optional<QUrl>();
 }
@@ -313,11 +318,19 @@ void WallpaperStoreTest::writeFailureLeavesIndexInPlace()
     QVERIFY(!missingFolder.exists());
 }
 
-void WallpaperStoreTest::unreadableSerialisationLeavesIndexInPlace()
+void WallpaperStoreTest::unfaithfulSerialisationLeavesIndexInPlace_data()
 {
-    // A binary index whose key holds a byte that is not UTF-8: libplist reads it, but what it
-    // writes from that tree it cannot read back.
-    QFile crafted(QFINDTESTDATA("data/index-key-not-utf8.bplist"));
+    // Indexes whose text holds bytes that are not UTF-8: libplist reads them, but writes back a
+    // list it cannot read (binary) or one whose key has become "Desktop" (XML).
+    QTest::addColumn<QString>("file");
+    QTest::newRow("binary key") << "data/index-key-not-utf8.bplist";
+    QTest::newRow("XML key") << "data/index-key-not-utf8.xml";
+}
+
+void WallpaperStoreTest::unfaithfulSerialisationLeavesIndexInPlace()
+{
+    QFETCH(QString, file);
+    QFile crafted(QFINDTESTDATA(file));
     QVERIFY(crafted.open(QIODevice::ReadOnly));
     const QByteArray original = crafted.readAll();
     QTemporaryDir dir;
