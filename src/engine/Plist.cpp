@@ -60,23 +60,34 @@ std::optional<QString> stringValue(plist_t node)
     return QString::fromUtf8(text, text ? qsizetype(length) : 0);
 }
 
-bool holdsOnlyWritableText(plist_t node)
+namespace {
+
+bool isUtf8WithoutNul(QByteArrayView text)
 {
-    auto writable = [](QByteArrayView text) {
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        const QString decoded = decoder.decode(text); // sets hasError()
-        return !decoder.hasError() && !text.contains('\0');
-    };
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString decoded = decoder.decode(text); // sets hasError()
+    return !decoder.hasError() && !text.contains('\0');
+}
+
+// Strings by pointer and length; keys are never read here (see below).
+bool stringsAreWritable(plist_t node)
+{
     if (isDictionary(node)) {
+        plist_dict_iter iter = nullptr;
+        plist_dict_new_iter(node, &iter);
         bool valid = true;
-        forEachEntry(node, [&](const char *key, plist_t value) {
-            valid = valid && writable(QByteArrayView(key)) && holdsOnlyWritableText(value);
-        });
+        for (plist_t value = nullptr; valid;) {
+            plist_dict_next_item(node, iter, nullptr, &value);
+            if (!value)
+                break;
+            valid = stringsAreWritable(value);
+        }
+        free(iter);
         return valid;
     }
     if (isArray(node)) {
         for (uint32_t i = 0, count = plist_array_get_size(node); i < count; ++i) {
-            if (!holdsOnlyWritableText(plist_array_get_item(node, i)))
+            if (!stringsAreWritable(plist_array_get_item(node, i)))
                 return false;
         }
         return true;
@@ -84,9 +95,23 @@ bool holdsOnlyWritableText(plist_t node)
     if (node && plist_get_node_type(node) == PLIST_STRING) {
         uint64_t length = 0;
         const char *text = plist_get_string_ptr(node, &length);
-        return writable(QByteArrayView(text, text ? qsizetype(length) : 0));
+        return isUtf8WithoutNul(QByteArrayView(text, text ? qsizetype(length) : 0));
     }
     return true;
+}
+
+}
+
+bool holdsOnlyWritableText(plist_t node)
+{
+    // libplist aborts when a key holding a NUL byte is read, so keys are checked in the tree's
+    // XML form, where they appear as they are.
+    char *xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(node, &xml, &length);
+    const bool keysWritable = xml && isUtf8WithoutNul(QByteArrayView(xml, qsizetype(length)));
+    plist_to_xml_free(xml);
+    return keysWritable && stringsAreWritable(node);
 }
 
 std::optional<QByteArray> dataValue(plist_t node)

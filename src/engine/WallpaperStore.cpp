@@ -50,6 +50,9 @@ PlistPtr WallpaperStore::read() const
         throw StoreFileError(QStringLiteral("%1: not a property list").arg(m_indexURL));
     if (!Plist::isDictionary(root.get()))
         throw WallpaperError::unexpectedStoreFormat(QStringLiteral("root is not a dictionary"));
+    // Such text could neither be walked safely nor written back as it was.
+    if (!Plist::holdsOnlyWritableText(root.get()))
+        throw WallpaperError::unexpectedStoreFormat(QStringLiteral("text that is not UTF-8"));
     return root;
 }
 

@@ -42,8 +42,8 @@ private slots:
     void readRefusesBadFiles();
     void roundTripKeepsEverythingElse();
     void writeFailureLeavesIndexInPlace();
-    void unfaithfulSerialisationLeavesIndexInPlace_data();
-    void unfaithfulSerialisationLeavesIndexInPlace();
+    void textThatCannotBeWrittenBackIsRefused_data();
+    void textThatCannotBeWrittenBackIsRefused();
     void defaultStoreIsUnderHome();
 };
 
@@ -318,16 +318,18 @@ void WallpaperStoreTest::writeFailureLeavesIndexInPlace()
     QVERIFY(!missingFolder.exists());
 }
 
-void WallpaperStoreTest::unfaithfulSerialisationLeavesIndexInPlace_data()
+void WallpaperStoreTest::textThatCannotBeWrittenBackIsRefused_data()
 {
-    // Indexes whose text holds bytes that are not UTF-8: libplist reads them, but writes back a
-    // list it cannot read (binary) or one whose key has become "Desktop" (XML).
+    // Indexes whose text libplist reads but cannot write back: it would write a list it cannot
+    // read (binary key not UTF-8), turn a key into "Desktop" (XML key not UTF-8), or abort the
+    // app on reading the key (NUL in a binary key).
     QTest::addColumn<QString>("file");
-    QTest::newRow("binary key") << "data/index-key-not-utf8.bplist";
-    QTest::newRow("XML key") << "data/index-key-not-utf8.xml";
+    QTest::newRow("binary key not UTF-8") << "data/index-key-not-utf8.bplist";
+    QTest::newRow("XML key not UTF-8") << "data/index-key-not-utf8.xml";
+    QTest::newRow("NUL in a binary key") << "data/index-nul-in-key.bplist";
 }
 
-void WallpaperStoreTest::unfaithfulSerialisationLeavesIndexInPlace()
+void WallpaperStoreTest::textThatCannotBeWrittenBackIsRefused()
 {
     QFETCH(QString, file);
     QFile crafted(QFINDTESTDATA(file));
@@ -337,8 +339,15 @@ void WallpaperStoreTest::unfaithfulSerialisationLeavesIndexInPlace()
     const WallpaperStore store(dir.filePath(QStringLiteral("Index.plist")));
     TestSupport::writeAll(store.indexURL(), original);
 
-    const PlistPtr root = store.read();
-    QVERIFY(WallpaperStore::rewriteAllDesktops(image, root.get(), now) > 0);
+    try {
+        store.read();
+        QFAIL("read() accepted the index");
+    } catch (const WallpaperError &error) {
+        QCOMPARE(QString::fromUtf8(error.what()),
+                 QStringLiteral("Unexpected wallpaper store format: text that is not UTF-8"));
+    }
+    // What the index's text would be written as is refused too, should a tree hold it.
+    const PlistPtr root = Plist::fromData(original);
     QVERIFY_THROWS_EXCEPTION(StoreFileError, store.write(root.get()));
     QFile index(store.indexURL());
     QVERIFY(index.open(QIODevice::ReadOnly));
