@@ -21,6 +21,8 @@ packages=(
   libsimdjson-dev
   # OpenSSL's libcrypto verifies the Ed25519 signature of the update feed (and signs the local store's)
   libssl-dev
+  # the fuzz targets (fuzz/): clang, and its libFuzzer and sanitizer runtimes (libclang_rt.fuzzer)
+  clang libclang-rt-14-dev
   psmisc dbus dbus-x11 xvfb xauth x11-utils xdotool trayer imagemagick curl sqlite3
   # the accessibility bus and its Python client, for the end-to-end tests and the screenshots
   at-spi2-core python3-pyatspi

@@ -89,56 +89,17 @@ bool HttpConnection::parseHead(qsizetype headEnd)
 {
     const QByteArray head = m_buffer.left(headEnd);
     m_buffer.remove(0, headEnd + 4);
-    const QList<QByteArray> lines = head.split('\n');
-    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
-    if (requestLine.size() != 3 || !requestLine[2].startsWith("HTTP/1.")) {
-        refuse(400, "malformed request line");
+    auto parsed = parseRequestHead(head);
+    if (const auto *refusal = std::get_if<HeadRefusal>(&parsed)) {
+        m_request = HttpRequest();
+        m_request.method = refusal->method;
+        refuse(refusal->status, refusal->message);
         return false;
     }
-    m_request = HttpRequest();
-    m_request.method = requestLine[0];
-    QByteArray target = requestLine[1];
-    if (target.startsWith("http://") || target.startsWith("https://")) {
-        const qsizetype slash = target.indexOf('/', target.indexOf("//") + 2);
-        target = slash < 0 ? QByteArray("/") : target.mid(slash);
-    }
-    const qsizetype hash = target.indexOf('#');
-    if (hash >= 0)
-        target.truncate(hash);
-    const qsizetype question = target.indexOf('?');
-    m_request.rawPath = question < 0 ? target : target.left(question);
-    m_request.rawQuery = question < 0 ? QByteArray() : target.mid(question + 1);
-    m_request.path = QString::fromUtf8(QByteArray::fromPercentEncoding(m_request.rawPath));
-    if (!m_request.path.startsWith(u'/')) {
-        refuse(400, "malformed request target");
-        return false;
-    }
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0) {
-            refuse(400, "malformed header");
-            return false;
-        }
-        m_request.headers.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
-    }
-    const QByteArray connection = m_request.header("connection").toLower();
-    m_closeAfter = requestLine[2] == "HTTP/1.0" ? !connection.contains("keep-alive")
-                                                 : connection.contains("close");
-    if (!m_request.header("transfer-encoding").isEmpty()) {
-        refuse(411, "send the body with a Content-Length");
-        return false;
-    }
-    m_bodyLength = 0;
-    const QByteArray length = m_request.header("content-length");
-    if (!length.isEmpty()) {
-        bool ok = false;
-        m_bodyLength = length.toLongLong(&ok);
-        if (!ok || m_bodyLength < 0) {
-            refuse(400, "bad Content-Length");
-            return false;
-        }
-    }
+    auto &accepted = std::get<RequestHead>(parsed);
+    m_request = std::move(accepted.request);
+    m_bodyLength = accepted.bodyLength;
+    m_closeAfter = accepted.closeAfter;
     if (m_bodyLength > m_maxBodyBytes) {
         if (m_bodyLength > maxDiscardBytes) {
             refuse(413, "request body too large");

@@ -52,6 +52,51 @@ QByteArray formEncode(const QString &value)
     return encoded;
 }
 
+std::variant<RequestHead, HeadRefusal> parseRequestHead(const QByteArray &head)
+{
+    const QList<QByteArray> lines = head.split('\n');
+    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+    if (requestLine.size() != 3 || !requestLine[2].startsWith("HTTP/1."))
+        return HeadRefusal{400, "malformed request line"};
+    RequestHead parsed;
+    HttpRequest &request = parsed.request;
+    request.method = requestLine[0];
+    QByteArray target = requestLine[1];
+    if (target.startsWith("http://") || target.startsWith("https://")) {
+        const qsizetype slash = target.indexOf('/', target.indexOf("//") + 2);
+        target = slash < 0 ? QByteArray("/") : target.mid(slash);
+    }
+    const qsizetype hash = target.indexOf('#');
+    if (hash >= 0)
+        target.truncate(hash);
+    const qsizetype question = target.indexOf('?');
+    request.rawPath = question < 0 ? target : target.left(question);
+    request.rawQuery = question < 0 ? QByteArray() : target.mid(question + 1);
+    request.path = QString::fromUtf8(QByteArray::fromPercentEncoding(request.rawPath));
+    if (!request.path.startsWith(u'/'))
+        return HeadRefusal{400, "malformed request target", request.method};
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            return HeadRefusal{400, "malformed header", request.method};
+        request.headers.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
+    }
+    const QByteArray connection = request.header("connection").toLower();
+    parsed.closeAfter = requestLine[2] == "HTTP/1.0" ? !connection.contains("keep-alive")
+                                                     : connection.contains("close");
+    if (!request.header("transfer-encoding").isEmpty())
+        return HeadRefusal{411, "send the body with a Content-Length", request.method};
+    const QByteArray length = request.header("content-length");
+    if (!length.isEmpty()) {
+        bool ok = false;
+        parsed.bodyLength = length.toLongLong(&ok);
+        if (!ok || parsed.bodyLength < 0)
+            return HeadRefusal{400, "bad Content-Length", request.method};
+    }
+    return parsed;
+}
+
 HttpResponse::HttpResponse(int status, QByteArray contentType, QByteArray body)
     : status(status), body(std::move(body))
 {

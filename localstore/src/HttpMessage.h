@@ -6,6 +6,7 @@
 #include <QString>
 #include <memory>
 #include <utility>
+#include <variant>
 
 using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
 
@@ -24,6 +25,27 @@ struct HttpRequest
     QList<std::pair<QString, QString>> queryItems() const;
     QString queryValue(const QString &name) const;
 };
+
+// A request head as the connection reads it: the request without its body, and how to go on.
+struct RequestHead
+{
+    HttpRequest request;
+    qint64 bodyLength = 0;
+    bool closeAfter = false;
+};
+
+// Why a head was refused: the status to answer with, the message of its JSON body, and the
+// method when the request line was readable (a refused HEAD is answered without a body).
+struct HeadRefusal
+{
+    int status = 400;
+    QByteArray message;
+    QByteArray method;
+};
+
+// Parses the request line and headers (`head` ends before the blank line). Absolute targets are
+// reduced to their path; a chunked body is refused, since only Content-Length is read.
+std::variant<RequestHead, HeadRefusal> parseRequestHead(const QByteArray &head);
 
 // Form-decodes one component of a query string or form body.
 QString formDecode(const QByteArray &component);

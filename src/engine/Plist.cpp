@@ -1,5 +1,7 @@
 #include "Plist.h"
 
+#include <QStringDecoder>
+
 #include <cstdlib>
 #include <limits>
 
@@ -52,11 +54,64 @@ std::optional<QString> stringValue(plist_t node)
 {
     if (!node || plist_get_node_type(node) != PLIST_STRING)
         return std::nullopt;
-    char *text = nullptr;
-    plist_get_string_val(node, &text);
-    QString result = QString::fromUtf8(text);
-    free(text);
-    return result;
+    // By pointer and length: libplist's copying getter aborts on a string holding a NUL byte.
+    uint64_t length = 0;
+    const char *text = plist_get_string_ptr(node, &length);
+    return QString::fromUtf8(text, text ? qsizetype(length) : 0);
+}
+
+namespace {
+
+bool isUtf8WithoutNul(QByteArrayView text)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString decoded = decoder.decode(text); // sets hasError()
+    return !decoder.hasError() && !text.contains('\0');
+}
+
+// Strings by pointer and length; keys are never read here (see below).
+bool stringsAreWritable(plist_t node)
+{
+    if (isDictionary(node)) {
+        plist_dict_iter iter = nullptr;
+        plist_dict_new_iter(node, &iter);
+        bool valid = true;
+        for (plist_t value = nullptr; valid;) {
+            plist_dict_next_item(node, iter, nullptr, &value);
+            if (!value)
+                break;
+            valid = stringsAreWritable(value);
+        }
+        free(iter);
+        return valid;
+    }
+    if (isArray(node)) {
+        for (uint32_t i = 0, count = plist_array_get_size(node); i < count; ++i) {
+            if (!stringsAreWritable(plist_array_get_item(node, i)))
+                return false;
+        }
+        return true;
+    }
+    if (node && plist_get_node_type(node) == PLIST_STRING) {
+        uint64_t length = 0;
+        const char *text = plist_get_string_ptr(node, &length);
+        return isUtf8WithoutNul(QByteArrayView(text, text ? qsizetype(length) : 0));
+    }
+    return true;
+}
+
+}
+
+bool holdsOnlyWritableText(plist_t node)
+{
+    // libplist aborts when a key holding a NUL byte is read, so keys are checked in the tree's
+    // XML form, where they appear as they are.
+    char *xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(node, &xml, &length);
+    const bool keysWritable = xml && isUtf8WithoutNul(QByteArrayView(xml, qsizetype(length)));
+    plist_to_xml_free(xml);
+    return keysWritable && stringsAreWritable(node);
 }
 
 std::optional<QByteArray> dataValue(plist_t node)

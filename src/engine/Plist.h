@@ -29,6 +29,9 @@ bool isArray(plist_t node);
 plist_t item(plist_t dictionary, const char *key, plist_type type);
 
 std::optional<QString> stringValue(plist_t node);
+// Whether every key and string in the tree is UTF-8 without NUL bytes: libplist reads other
+// text but writes it back garbled, and aborts on reading a key with a NUL byte.
+bool holdsOnlyWritableText(plist_t node);
 std::optional<QByteArray> dataValue(plist_t node);
 
 PlistPtr newString(const QString &value);
@@ -40,7 +43,8 @@ std::optional<QDateTime> dateValue(plist_t node);
 void setItem(plist_t dictionary, const char *key, PlistPtr value);
 void append(plist_t array, PlistPtr value);
 
-// Calls visit(key, value) for each entry in the dictionary's own order.
+// Calls visit(key, value) for each entry in the dictionary's own order. Only for trees that
+// holdsOnlyWritableText() passed: libplist aborts on reading a key with a NUL byte.
 template<typename Visit>
 void forEachEntry(plist_t dictionary, Visit &&visit)
 {

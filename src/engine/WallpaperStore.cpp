@@ -50,13 +50,20 @@ PlistPtr WallpaperStore::read() const
         throw StoreFileError(QStringLiteral("%1: not a property list").arg(m_indexURL));
     if (!Plist::isDictionary(root.get()))
         throw WallpaperError::unexpectedStoreFormat(QStringLiteral("root is not a dictionary"));
+    // Such text could neither be walked safely nor written back as it was.
+    if (!Plist::holdsOnlyWritableText(root.get()))
+        throw WallpaperError::unexpectedStoreFormat(QStringLiteral("text that is not UTF-8"));
     return root;
 }
 
 void WallpaperStore::write(plist_t root) const
 {
+    // libplist reads text that is not UTF-8, but what it writes from it is garbled (other keys,
+    // or a list no reader takes back): such a tree must never replace the index.
+    if (!Plist::holdsOnlyWritableText(root))
+        throw StoreFileError(QStringLiteral("%1: the index holds text that cannot be written back").arg(m_indexURL));
     const QByteArray bytes = Plist::toBinary(root);
-    if (bytes.isEmpty())
+    if (bytes.isEmpty() || !Plist::fromData(bytes))
         throw StoreFileError(QStringLiteral("%1: could not serialise the index").arg(m_indexURL));
     writeBytes(bytes);
 }

@@ -28,9 +28,12 @@ public:
     QString indexURL() const { return m_indexURL; }
     bool exists() const;
 
-    // Throws WallpaperError (storeMissing, unexpectedStoreFormat) or StoreFileError.
+    // Throws WallpaperError (storeMissing, unexpectedStoreFormat: also for text that is not
+    // UTF-8 or holds NUL bytes) or StoreFileError.
     PlistPtr read() const;
-    // Binary property list, replacing the index atomically. Throws StoreFileError.
+    // Binary property list, replacing the index atomically. Throws StoreFileError, also when the
+    // tree holds text that is not UTF-8 or the list would not read back; the index is then left
+    // as it was.
     void write(plist_t root) const;
     // Replaces the index with these exact bytes, atomically. Throws StoreFileError.
     void writeBytes(const QByteArray &bytes) const;

@@ -287,6 +287,11 @@ private slots:
                                           << AuthError::Reason::invalidLink << "The sign-in link holds no session.";
         QTest::newRow("garbled expiry") << "zarnova://auth#access_token=a&refresh_token=r&expires_in=soon&token_type=bearer"
                                         << AuthError::Reason::invalidLink << "The sign-in link holds no session.";
+        QTest::newRow("expiry beyond any date") << "zarnova://auth#access_token=a&refresh_token=r&expires_in=1e300&token_type=bearer"
+                                                << AuthError::Reason::invalidLink << "The sign-in link holds no session.";
+        QTest::newRow("expiry time beyond any date")
+            << "zarnova://auth#access_token=a&refresh_token=r&expires_in=3600&expires_at=1e300&token_type=bearer"
+            << AuthError::Reason::invalidLink << "The sign-in link holds no session.";
         QTest::newRow("code without verifier") << "zarnova://auth?code=4b8a4fcd-5f1c-4f37-9a51-1a2b3c4d5e6f"
                                                << AuthError::Reason::codeVerifierMissing
                                                << "This sign-in link was not asked for from this app.";
@@ -352,9 +357,19 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(TransportError, await(client->verifyOTP(email, code, EmailOTPType::email)));
     }
 
+    void unreadableStoredSessionIsNone_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("cut short") << QByteArray("{\"access_token\":");
+        // Read as valid, it would have been sent on as a cookie's whole seconds, which it overflows.
+        QTest::newRow("expiry beyond any date")
+            << QByteArray(R"({"access_token":"a","refresh_token":"r","token_type":"bearer","expires_at":1e300,)"
+                          R"("user":{"id":"u"}})");
+    }
     void unreadableStoredSessionIsNone()
     {
-        QVERIFY(m_fixture->storage.writeNow(QStringLiteral("sb-zarnovalocalstoredev-auth-token"), "{\"access_token\":"));
+        QFETCH(QByteArray, stored);
+        QVERIFY(m_fixture->storage.writeNow(QStringLiteral("sb-zarnovalocalstoredev-auth-token"), stored));
         auto client = m_fixture->newClient();
         QVERIFY_THROWS_EXCEPTION(AuthError, await(client->currentSession()));
         QCOMPARE(await(client->currentAccessToken()), std::nullopt);

@@ -42,6 +42,8 @@ private slots:
     void readRefusesBadFiles();
     void roundTripKeepsEverythingElse();
     void writeFailureLeavesIndexInPlace();
+    void textThatCannotBeWrittenBackIsRefused_data();
+    void textThatCannotBeWrittenBackIsRefused();
     void defaultStoreIsUnderHome();
 };
 
@@ -215,6 +217,10 @@ void WallpaperStoreTest::decodesConfigurationBlobs_data()
     QTest::newRow("empty relative")
         << xmlBlob("<dict><key>url</key><dict><key>relative</key><string></string></dict></dict>")
         << std::optional<QUrl>();
+    // A binary list may hold a NUL byte inside a string, which libplist's copying getter aborts on.
+    QFile nulInRelative(QFINDTESTDATA("data/configuration-nul-in-relative.bplist"));
+    nulInRelative.open(QIODevice::ReadOnly);
+    QTest::newRow("NUL in relative") << nulInRelative.readAll() << std::optional<QUrl>();
     QTest::newRow("garbage") << QByteArray("bplist00garbage") << std::optional<QUrl>();
     QTest::newRow("empty") << QByteArray() << std::optional<QUrl>();
 }
@@ -310,6 +316,42 @@ void WallpaperStoreTest::writeFailureLeavesIndexInPlace()
     const PlistPtr root = IndexFixture::makeIndex(1, 1, image);
     QVERIFY_THROWS_EXCEPTION(StoreFileError, missingFolder.write(root.get()));
     QVERIFY(!missingFolder.exists());
+}
+
+void WallpaperStoreTest::textThatCannotBeWrittenBackIsRefused_data()
+{
+    // Indexes whose text libplist reads but cannot write back: it would write a list it cannot
+    // read (binary key not UTF-8), turn a key into "Desktop" (XML key not UTF-8), or abort the
+    // app on reading the key (NUL in a binary key).
+    QTest::addColumn<QString>("file");
+    QTest::newRow("binary key not UTF-8") << "data/index-key-not-utf8.bplist";
+    QTest::newRow("XML key not UTF-8") << "data/index-key-not-utf8.xml";
+    QTest::newRow("NUL in a binary key") << "data/index-nul-in-key.bplist";
+}
+
+void WallpaperStoreTest::textThatCannotBeWrittenBackIsRefused()
+{
+    QFETCH(QString, file);
+    QFile crafted(QFINDTESTDATA(file));
+    QVERIFY(crafted.open(QIODevice::ReadOnly));
+    const QByteArray original = crafted.readAll();
+    QTemporaryDir dir;
+    const WallpaperStore store(dir.filePath(QStringLiteral("Index.plist")));
+    TestSupport::writeAll(store.indexURL(), original);
+
+    try {
+        store.read();
+        QFAIL("read() accepted the index");
+    } catch (const WallpaperError &error) {
+        QCOMPARE(QString::fromUtf8(error.what()),
+                 QStringLiteral("Unexpected wallpaper store format: text that is not UTF-8"));
+    }
+    // What the index's text would be written as is refused too, should a tree hold it.
+    const PlistPtr root = Plist::fromData(original);
+    QVERIFY_THROWS_EXCEPTION(StoreFileError, store.write(root.get()));
+    QFile index(store.indexURL());
+    QVERIFY(index.open(QIODevice::ReadOnly));
+    QCOMPARE(index.readAll(), original);
 }
 
 void WallpaperStoreTest::defaultStoreIsUnderHome()

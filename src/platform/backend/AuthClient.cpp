@@ -285,13 +285,16 @@ QCoro::Task<BackendSession> AuthClient::sessionFromLink(QUrl link)
     } else {
         bool expiresInIsNumber = false;
         const double expiresIn = parameters.value(QStringLiteral("expires_in")).toDouble(&expiresInIsNumber);
+        bool expiresAtIsNumber = false;
+        const double expiresAt = parameters.value(QStringLiteral("expires_at")).toDouble(&expiresAtIsNumber);
         const QString accessToken = parameters.value(QStringLiteral("access_token"));
         const QString refreshToken = parameters.value(QStringLiteral("refresh_token"));
         const QString tokenType = parameters.value(QStringLiteral("token_type"));
-        if (accessToken.isEmpty() || refreshToken.isEmpty() || tokenType.isEmpty() || !expiresInIsNumber)
+        // An expiry no date can hold ("1e300") is as garbled as one that is no number.
+        const bool expiryUsable = expiresInIsNumber && BackendSession::isUsableExpiry(expiresIn)
+            && (!expiresAtIsNumber || BackendSession::isUsableExpiry(expiresAt));
+        if (accessToken.isEmpty() || refreshToken.isEmpty() || tokenType.isEmpty() || !expiryUsable)
             throw AuthError(AuthError::Reason::invalidLink, QStringLiteral("The sign-in link holds no session."));
-        bool expiresAtIsNumber = false;
-        const double expiresAt = parameters.value(QStringLiteral("expires_at")).toDouble(&expiresAtIsNumber);
         const QJsonObject user = co_await call("GET", QStringLiteral("user"), {}, std::nullopt, accessToken);
         if (!self)
             throw AuthError::sessionMissing();

@@ -1,5 +1,7 @@
 #include "BackendSession.h"
 
+#include <cmath>
+
 namespace {
 
 std::optional<QString> nonEmptyText(const QJsonValue &value)
@@ -35,7 +37,15 @@ std::optional<BackendSession> BackendSession::fromJson(const QJsonObject &json, 
         session.expiresAt = double(now.toSecsSinceEpoch()) + expiresIn.toDouble();
     else
         return std::nullopt;
+    if (!isUsableExpiry(session.expiresAt))
+        return std::nullopt;
     return session;
+}
+
+bool BackendSession::isUsableExpiry(double seconds)
+{
+    constexpr double largestExactWhole = 9007199254740992.0; // 2^53
+    return std::isfinite(seconds) && std::abs(seconds) <= largestExactWhole;
 }
 
 QJsonObject BackendSession::toJson() const

@@ -18,10 +18,14 @@ struct BackendSession {
     std::optional<QString> email;
 
     // Reads the auth API's session object (the stored form is the same). `expires_at` falls back
-    // to now + `expires_in`; none when a token, the user id or any expiry is missing or of the
-    // wrong type.
+    // to now + `expires_in`; none when a token, the user id or any expiry is missing, of the
+    // wrong type or no usable expiry.
     static std::optional<BackendSession> fromJson(const QJsonObject &json, const QDateTime &now);
     QJsonObject toJson() const;
+
+    // Whether `seconds` (since 1970, or from now) can be an expiry: a finite number small enough
+    // for every reader to hold exactly as whole seconds (a double's integer range).
+    static bool isUsableExpiry(double seconds);
 
     // True when the access token has expired or will within `margin` seconds of `now`.
     bool expiresWithin(const QDateTime &now, qint64 marginSeconds) const;

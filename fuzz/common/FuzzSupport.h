@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+#include <type_traits>
+
+// What every fuzz target shares: one application object for the whole run, logging kept quiet
+// (the parsers log what they refuse, millions of times), and a check that stops the run with a
+// crash report when an expectation about the parser's output fails.
+
+#define FUZZ_CHECK(condition)                                                                        \
+    do {                                                                                             \
+        if (!(condition)) {                                                                          \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);      \
+            std::abort();                                                                            \
+        }                                                                                            \
+    } while (false)
+
+inline void startFuzzing(int *argc, char ***argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    QStandardPaths::setTestModeEnabled(true);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        if (type == QtFatalMsg) {
+            std::fprintf(stderr, "fatal: %s\n", qUtf8Printable(message));
+            std::abort();
+        }
+    });
+}
+
+inline QByteArray fuzzBytes(const uint8_t *data, size_t size)
+{
+    return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+
+// Runs `task`, which must finish without waiting on the network or a clock (the canned network
+// answers at once), then hands back its result or rethrows its failure. Deferred deletions of
+// the replies are run so memory stays flat over millions of runs.
+template <typename T>
+auto settle(QCoro::Task<T> &&task)
+{
+    using Result = std::conditional_t<std::is_void_v<T>, bool, T>;
+    std::exception_ptr failure;
+    std::optional<Result> result;
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(task);
+                result = true;
+            } else {
+                result = co_await std::move(task);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    };
+    run();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    FUZZ_CHECK(done);
+    if (failure)
+        std::rethrow_exception(failure);
+    return *result;
+}
