@@ -2,10 +2,12 @@
 and name, presses them through their actions, types with the keyboard. Also starts the local
 store and the app in a throw-away home."""
 
+import glob
 import json
 import os
 import re
 import subprocess
+import sys
 import tempfile
 import time
 import urllib.request
@@ -96,8 +98,12 @@ class App:
             "QTWEBENGINE_DISABLE_SANDBOX": "1",
             "QTWEBENGINE_CHROMIUM_FLAGS": "--force-renderer-accessibility",
         })
+        # Every line the app logs, kept beside the test's output and scanned for secrets at the end.
+        env["QT_FORCE_STDERR_LOGGING"] = "1"
+        self.log_path = os.path.abspath(os.path.basename(sys.argv[0]).replace(".py", "-app.log"))
+        self.log = open(self.log_path, "w", encoding="utf-8")
         self.started = time.monotonic()
-        self.process = subprocess.Popen([executable], env=env)
+        self.process = subprocess.Popen([executable], env=env, stdout=self.log, stderr=subprocess.STDOUT)
         self.root = wait_for("the app in the accessibility tree", self._find_app, timeout=30)
 
     def _find_app(self):
@@ -109,11 +115,32 @@ class App:
         return None
 
     def stop(self):
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.log.close()
+
+    def assert_no_secrets_logged(self, store):
+        """Stops the app, then fails when its log holds the e-mailed codes, the stored session's
+        tokens or anything shaped like a JWT (tests/security/scan-logs.sh)."""
+        self.stop()
+        with tempfile.NamedTemporaryFile("w", suffix=".json", delete=False) as outbox:
+            json.dump(store.control("outbox"), outbox)
+        sources = ["--secrets-from", outbox.name]
+        # The stored session, when the app kept it in a file (no Secret Service on the test bus).
+        for path in glob.glob(os.path.join(self.home.name, "data", "Zarnova", "*.json")):
+            with open(path, encoding="utf-8", errors="replace") as f:
+                if "refresh_token" in f.read():
+                    sources += ["--secrets-from", path]
+        scanner = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "security", "scan-logs.sh")
+        scan = subprocess.run([scanner] + sources + [self.log_path], capture_output=True, text=True)
+        os.unlink(outbox.name)
+        if scan.returncode != 0:
+            raise Failure("the app logged a secret:\n" + scan.stdout + scan.stderr)
 
     # The tree
 

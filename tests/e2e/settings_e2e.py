@@ -192,6 +192,8 @@ def main(app_executable, store_executable):
         settings.find(None, "You're not signed in.", timeout=30)
         settings.find(PUSH, "Sign In…")
         app.absent(None, "Account, " + email, timeout=30)
+        step("no code or token in the app's log")
+        app.assert_no_secrets_logged(store)
         step("passed")
         return 0
     except Failure as failure:

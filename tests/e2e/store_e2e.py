@@ -176,6 +176,8 @@ def main(app_executable, store_executable):
         app.press(app.find(PUSH, "Buy Now"))
         app.find(None, "Secure Checkout", timeout=40)
         journey(app, store)
+        step("no code or token in the app's log")
+        app.assert_no_secrets_logged(store)
         step("passed")
         return 0
     except Failure as failure:
