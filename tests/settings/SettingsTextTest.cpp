@@ -76,10 +76,10 @@ void SettingsTextTest::version()
 void SettingsTextTest::currentVersionReadsTheApplication()
 {
     QCoreApplication::setApplicationVersion(QString());
-    qApp->setProperty("buildNumber", QVariant());
+    QCoreApplication::instance()->setProperty("buildNumber", QVariant());
     QCOMPARE(AppVersion::current(), QStringLiteral("1.0 (?)"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.3.0"));
-    qApp->setProperty("buildNumber", QStringLiteral("12"));
+    QCoreApplication::instance()->setProperty("buildNumber", QStringLiteral("12"));
     QCOMPARE(AppVersion::current(), QStringLiteral("0.3.0 (12)"));
 }
 

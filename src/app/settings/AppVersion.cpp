@@ -13,7 +13,8 @@ QString versionString(const std::optional<QString> &version, const std::optional
 QString current()
 {
     const auto present = [](const QString &text) { return text.isEmpty() ? std::nullopt : std::optional(text); };
-    const QString build = qApp ? qApp->property("buildNumber").toString() : QString();
+    const QCoreApplication *app = QCoreApplication::instance();
+    const QString build = app ? app->property("buildNumber").toString() : QString();
     return versionString(present(QCoreApplication::applicationVersion()), present(build));
 }
 
