@@ -1,6 +1,7 @@
 #include "AppEnvironment.h"
 
 #include "AppConfig.h"
+#include "AppVersion.h"
 #include "AuthClient.h"
 #include "AuthService.h"
 #include "AuthServiceAuthorizer.h"
@@ -59,7 +60,7 @@ ReleaseVersion installedRelease()
     if (version.isEmpty())
         version = QStringLiteral(ZN_VERSION);
     bool ok = false;
-    const int build = qApp->property("buildNumber").toString().toInt(&ok);
+    const int build = AppVersion::buildNumber().value_or(QString()).toInt(&ok);
     return ReleaseVersion{version, ok && build > 0 ? build : 1};
 }
 

@@ -10,8 +10,12 @@ namespace AppVersion {
 // "<version> (<build>)": "1.0" stands in for a missing version, "?" for a missing build number.
 QString versionString(const std::optional<QString> &version, const std::optional<QString> &build);
 
-// The same for this process: the application's version and its "buildNumber" property, each
-// missing when empty.
+// This process's "buildNumber" application property, set at start-up from the build; missing when
+// empty.
+std::optional<QString> buildNumber();
+
+// versionString for this process: the application's version and its build number, each missing
+// when empty.
 QString current();
 
 }
