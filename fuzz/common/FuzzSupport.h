@@ -26,6 +26,12 @@ inline void startFuzzing(int *argc, char ***argv)
 {
     static QCoreApplication app(*argc, *argv);
     QStandardPaths::setTestModeEnabled(true);
+    // Addresses from the environment, so building a request does not open the settings file
+    // each time (a third of a web API target's time otherwise).
+    qputenv("ZN_ENV", "production");
+    qputenv("ZN_SITE_URL", "https://site.fuzz.invalid");
+    qputenv("ZN_SUPABASE_URL", "https://fuzz.invalid");
+    qputenv("ZN_SUPABASE_ANON_KEY", "key");
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
         if (type == QtFatalMsg) {
             std::fprintf(stderr, "fatal: %s\n", qUtf8Printable(message));
@@ -40,8 +46,9 @@ inline QByteArray fuzzBytes(const uint8_t *data, size_t size)
 }
 
 // Runs `task`, which must finish without waiting on the network or a clock (the canned network
-// answers at once), then hands back its result or rethrows its failure. Deferred deletions of
-// the replies are run so memory stays flat over millions of runs.
+// answers at once), then hands back its result or rethrows its failure. Then every posted
+// event is delivered, the replies' deferred deletions among them: events left in the queue would
+// pile up and make each run slower than the last.
 template <typename T>
 auto settle(QCoro::Task<T> &&task)
 {
@@ -63,7 +70,7 @@ auto settle(QCoro::Task<T> &&task)
         done = true;
     };
     run();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents();
     FUZZ_CHECK(done);
     if (failure)
         std::rethrow_exception(failure);

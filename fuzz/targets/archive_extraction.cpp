@@ -4,26 +4,17 @@
 #include "ArchiveExtractor.h"
 #include "FuzzSupport.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <clocale>
+#include <filesystem>
+#include <iterator>
 
-namespace {
+namespace fs = std::filesystem;
 
-// Every path under `folder`, links included and not followed.
-QStringList everything(const QString &folder)
-{
-    QStringList paths;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        paths.append(it.next());
-    return paths;
-}
-
-}
+// The checks walk the folder with std::filesystem: Qt's directory listing costs more than the
+// extraction itself and would halve the rate of runs.
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
@@ -35,8 +26,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static QTemporaryDir scratch;
-    QDir(scratch.path()).removeRecursively();
-    QDir().mkpath(scratch.path() + QStringLiteral("/work"));
+    const fs::path root(scratch.path().toStdString());
+    fs::remove_all(root / "work");
+    fs::create_directory(root / "work");
     const QString archive = scratch.filePath(QStringLiteral("download.zip"));
     const QString target = scratch.filePath(QStringLiteral("work/target"));
     {
@@ -53,14 +45,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     // Only the target may have appeared in its parent, and only plain files and folders in it.
-    for (const QString &path : everything(scratch.filePath(QStringLiteral("work")))) {
-        if (!(path == target || path.startsWith(target + u'/'))) {
-            std::fprintf(stderr, "outside the target: %s\n", qUtf8Printable(path));
+    const std::string inside = target.toStdString();
+    for (const fs::directory_entry &entry : fs::recursive_directory_iterator(root / "work")) {
+        const std::string path = entry.path().string();
+        if (!(path == inside || path.starts_with(inside + '/'))) {
+            std::fprintf(stderr, "outside the target: %s\n", path.c_str());
             FUZZ_CHECK(false);
         }
-        const QFileInfo info(path);
-        FUZZ_CHECK(!info.isSymLink() && (info.isFile() || info.isDir()));
+        const fs::file_status status = entry.symlink_status();
+        FUZZ_CHECK(fs::is_regular_file(status) || fs::is_directory(status));
     }
-    FUZZ_CHECK(QDir(scratch.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size() == 2);
+    // The archive and the work folder, nothing else: no staging folder stays behind.
+    FUZZ_CHECK(std::distance(fs::directory_iterator(root), fs::directory_iterator()) == 2);
     return 0;
 }

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }, notifications);
         const int before = account.network.requests;
         handler.handle(link);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents();
         if (!link.startsWith(QLatin1String("zarnova:")))
             FUZZ_CHECK(account.network.requests == before && !handler.lastError() && syncs == 0);
         FUZZ_CHECK(!handler.lastError() || *handler.lastError() == DeepLinkHandler::signInLinkFailed);
