@@ -275,19 +275,19 @@ void CheckoutServiceTest::screensStartTheFlowsByName()
     CheckoutService checkout(*account.web, notifications);
 
     const QVariantList lines{wallpaper(QStringLiteral("w1")).toJson().toVariantMap(), QVariantMap{{"kind", "poster"}}};
-    QVERIFY(QMetaObject::invokeMethod(&checkout, "checkout", Q_ARG(QVariantList, lines), Q_ARG(QString, QString())));
+    QVERIFY(QMetaObject::invokeMethod(&checkout, "startCheckout", Q_ARG(QVariantList, lines), Q_ARG(QString, QString())));
     QTRY_VERIFY(checkout.pending());
     QVERIFY(checkout.pending()->isPurchase);
     QVERIFY(!checkout.lastError());
 
-    QVERIFY(QMetaObject::invokeMethod(&checkout, "subscribe", Q_ARG(QString, QStringLiteral("weekly"))));
+    QVERIFY(QMetaObject::invokeMethod(&checkout, "startSubscribe", Q_ARG(QString, QStringLiteral("weekly"))));
     QVERIFY(!checkout.isWorking());
     QCOMPARE(account.requestCount(QStringLiteral("/api/subscribe")), 0);
-    QVERIFY(QMetaObject::invokeMethod(&checkout, "subscribe", Q_ARG(QString, QStringLiteral("yearly"))));
+    QVERIFY(QMetaObject::invokeMethod(&checkout, "startSubscribe", Q_ARG(QString, QStringLiteral("yearly"))));
     QTRY_COMPARE(account.requestCount(QStringLiteral("/api/subscribe")), 1);
     QTRY_VERIFY(!checkout.isWorking());
 
-    QVERIFY(QMetaObject::invokeMethod(&checkout, "manageSubscription"));
+    QVERIFY(QMetaObject::invokeMethod(&checkout, "startManageSubscription"));
     QTRY_VERIFY(!checkout.isWorking());
     QCOMPARE(account.requestCount(QStringLiteral("/api/portal")), 1);
 }

@@ -73,24 +73,25 @@ QCoro::Task<> CheckoutService::subscribe(SubscriptionPlan plan)
     co_await present(CheckoutRequest::Kind::purchase, std::move(page));
 }
 
-QCoro::Task<> CheckoutService::checkout(QVariantList lines, QString email)
+void CheckoutService::startCheckout(QVariantList lines, QString email)
 {
     QList<CartItem> items;
     for (const QVariant &line : lines) {
         if (std::optional<CartItem> item = CartItem::fromJson(QJsonValue::fromVariant(line)))
             items.append(*item);
     }
-    auto flow = checkout(std::move(items), email.isEmpty() ? std::nullopt : std::optional<QString>(email));
-    co_await flow;
+    checkout(std::move(items), email.isEmpty() ? std::nullopt : std::optional<QString>(email));
 }
 
-QCoro::Task<> CheckoutService::subscribe(QString plan)
+void CheckoutService::startSubscribe(QString plan)
 {
-    const std::optional<SubscriptionPlan> chosen = fromRaw<SubscriptionPlan>(plan);
-    if (!chosen)
-        co_return;
-    auto flow = subscribe(*chosen);
-    co_await flow;
+    if (const std::optional<SubscriptionPlan> chosen = fromRaw<SubscriptionPlan>(plan))
+        subscribe(*chosen);
+}
+
+void CheckoutService::startManageSubscription()
+{
+    manageSubscription();
 }
 
 QCoro::Task<> CheckoutService::manageSubscription()

@@ -42,12 +42,14 @@ public:
 
     QCoro::Task<> checkout(QList<CartItem> items, std::optional<QString> email);
     QCoro::Task<> subscribe(SubscriptionPlan plan);
-    Q_INVOKABLE QCoro::Task<> manageSubscription();
+    QCoro::Task<> manageSubscription();
 
-    // The flows for the screens: `lines` have the cart file's keys (an undecodable line is left
-    // out), an empty `email` is none, `plan` is a plan's raw value (any other text starts nothing).
-    Q_INVOKABLE QCoro::Task<> checkout(QVariantList lines, QString email);
-    Q_INVOKABLE QCoro::Task<> subscribe(QString plan);
+    // The flows as the screens start them, without awaiting (QML cannot hold a coroutine's task):
+    // `lines` have the cart file's keys (an undecodable line is left out), an empty `email` is
+    // none, `plan` is a plan's raw value (any other text starts nothing).
+    Q_INVOKABLE void startCheckout(QVariantList lines, QString email);
+    Q_INVOKABLE void startSubscribe(QString plan);
+    Q_INVOKABLE void startManageSubscription();
 
     // The sentence for a failure of any flow; the first matching rule wins.
     static QString friendly(const std::exception &error);

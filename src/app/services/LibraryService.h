@@ -62,9 +62,10 @@ public:
     // Invalid until the first successful sync.
     QDateTime lastSyncedAt() const { return m_lastSynced; }
 
-    // Never throws; the results land in the properties. Screens call it without awaiting it.
-    Q_INVOKABLE QCoro::Task<> sync();
-    void startSync();
+    // Never throws; the results land in the properties.
+    QCoro::Task<> sync();
+    // The same, not awaited, as timers and screens start it (QML cannot hold a coroutine's task).
+    Q_INVOKABLE void startSync();
 
 signals:
     void ownedWallpaperIDsChanged();

@@ -185,15 +185,24 @@ QCoro::Task<> WallpaperController::setPreviousWallpaper()
     refreshCanUndo();
 }
 
-QCoro::Task<> WallpaperController::surpriseMe(QVariantList records)
+void WallpaperController::startDownloadAndSet(QString wallpaperId, QString slug)
+{
+    downloadAndSet(std::move(wallpaperId), std::move(slug));
+}
+
+void WallpaperController::startSurpriseMe(QVariantList records)
 {
     QList<Wallpaper> wallpapers;
     for (const QVariant &record : records) {
         if (std::optional<Wallpaper> wallpaper = Wallpaper::fromJson(QJsonValue::fromVariant(record)))
             wallpapers.append(*wallpaper);
     }
-    auto pick = surpriseMe(wallpapers);
-    co_await pick;
+    surpriseMe(std::move(wallpapers));
+}
+
+void WallpaperController::startSetPreviousWallpaper()
+{
+    setPreviousWallpaper();
 }
 
 QString WallpaperController::friendlyDownloadFailure(const std::exception_ptr &error)

@@ -55,13 +55,17 @@ public:
     bool canUndo() const { return m_canUndo; }
     bool isApplying() const { return m_running > 0; }
 
-    // None of these throws: every failure ends in lastOutcome. Screens call them without awaiting.
-    Q_INVOKABLE QCoro::Task<> downloadAndSet(QString wallpaperId, QString slug);
+    // None of these throws: every failure ends in lastOutcome.
+    QCoro::Task<> downloadAndSet(QString wallpaperId, QString slug);
     QCoro::Task<> setWallpaper(std::optional<QUrl> landscape, std::optional<QUrl> portrait);
     QCoro::Task<> surpriseMe(QList<Wallpaper> wallpapers);
-    // The same over wallpaper records as the screens hold them.
-    Q_INVOKABLE QCoro::Task<> surpriseMe(QVariantList records);
-    Q_INVOKABLE QCoro::Task<> setPreviousWallpaper();
+    QCoro::Task<> setPreviousWallpaper();
+
+    // What the screens call: they do not await, and QML cannot hold a coroutine's task.
+    Q_INVOKABLE void startDownloadAndSet(QString wallpaperId, QString slug);
+    // `records` are wallpaper records as the screens hold them.
+    Q_INVOKABLE void startSurpriseMe(QVariantList records);
+    Q_INVOKABLE void startSetPreviousWallpaper();
 
     static QString friendlyDownloadFailure(const std::exception_ptr &error);
 

@@ -23,7 +23,7 @@ Item {
         if (store)
             store.requestLoadIfNeeded()
         if (library)
-            library.sync()
+            library.startSync()
     }
 
     RowLayout {

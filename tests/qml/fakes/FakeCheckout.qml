@@ -8,8 +8,8 @@ QtObject {
     property int portals: 0
     property bool isWorking: false
     property string lastError: ""
-    function checkout(items, email) { checkouts = checkouts.concat([{ items: items, email: email }]); isWorking = true }
+    function startCheckout(items, email) { checkouts = checkouts.concat([{ items: items, email: email }]); isWorking = true }
     function clearLastError() { lastError = "" }
-    function subscribe(plan) { subscriptions = subscriptions.concat([plan]); isWorking = true }
-    function manageSubscription() { portals += 1 }
+    function startSubscribe(plan) { subscriptions = subscriptions.concat([plan]); isWorking = true }
+    function startManageSubscription() { portals += 1 }
 }

@@ -9,5 +9,5 @@ QtObject {
     property string syncError: ""
     property bool needsReauth: false
     property int syncs: 0
-    function sync() { syncs += 1 }
+    function startSync() { syncs += 1 }
 }

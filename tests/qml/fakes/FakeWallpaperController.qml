@@ -9,7 +9,7 @@ QtObject {
     property var applied: []
     property var luckyPools: []
     property int undos: 0
-    function downloadAndSet(id, slug) { applied = applied.concat([id]); isApplying = true }
-    function surpriseMe(pool) { luckyPools = luckyPools.concat([pool]); isApplying = true }
-    function setPreviousWallpaper() { undos += 1 }
+    function startDownloadAndSet(id, slug) { applied = applied.concat([id]); isApplying = true }
+    function startSurpriseMe(pool) { luckyPools = luckyPools.concat([pool]); isApplying = true }
+    function startSetPreviousWallpaper() { undos += 1 }
 }

@@ -47,7 +47,7 @@ Item {
         }
         // A failure comes back as the checkout service's error, shown in the alert.
         if (checkout)
-            checkout.checkout(items, auth.email ?? "")
+            checkout.startCheckout(items, auth.email ?? "")
     }
 
     Shortcut {

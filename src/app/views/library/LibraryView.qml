@@ -37,7 +37,7 @@ Item {
     }
     readonly property var lastSynced: published("lastSyncedAt") ?? published("lastSynced")
 
-    Component.onCompleted: if (library) library.sync()
+    Component.onCompleted: if (library) library.startSync()
 
     CatalogState { id: catalogState }
     ToastState { id: toastState }
@@ -77,12 +77,12 @@ Item {
         runThenToast({ kind: "set", scope: scope }, () => {
             wallpaperController.scope = scope
             UserDefaults.setText("zn.defaultScope", scope)
-            wallpaperController.downloadAndSet(item.id, item.slug)
+            wallpaperController.startDownloadAndSet(item.id, item.slug)
         })
     }
 
     function feelLucky() {
-        runThenToast({ kind: "lucky" }, () => wallpaperController.surpriseMe(screen.luckyPool))
+        runThenToast({ kind: "lucky" }, () => wallpaperController.startSurpriseMe(screen.luckyPool))
     }
 
     Connections {
@@ -171,7 +171,7 @@ Item {
                     if (libraryView.published("needsReauth") === true)
                         libraryView.showSignIn = true
                     else
-                        libraryView.library.sync()
+                        libraryView.library.startSync()
                 }
             }
 

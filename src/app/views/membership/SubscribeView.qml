@@ -31,7 +31,7 @@ Item {
         if (!checkout)
             return
         working = plan
-        checkout.subscribe(plan)
+        checkout.startSubscribe(plan)
         // A request that did not start (or ended at once) leaves nothing in flight.
         if (checkout.isWorking !== true)
             working = ""
@@ -93,7 +93,7 @@ Item {
                 Layout.preferredWidth: Math.min(420, scroll.availableWidth - 56)
                 visible: subscribeView.screen.showsMemberCard
                 planLine: subscribeView.screen.memberPlanLine
-                onManageRequested: if (subscribeView.checkout) subscribeView.checkout.manageSubscription()
+                onManageRequested: if (subscribeView.checkout) subscribeView.checkout.startManageSubscription()
             }
 
             RowLayout {

@@ -37,7 +37,7 @@ Item {
             showSignIn = true
             return
         }
-        checkout.checkout([model.cartLine], auth.email)
+        checkout.startCheckout([model.cartLine], auth.email)
     }
 
     function addToCart() {

@@ -36,7 +36,7 @@ Item {
             return
         }
         busy = true
-        wallpaperController.downloadAndSet(wallpaper.id, wallpaper.slug)
+        wallpaperController.startDownloadAndSet(wallpaper.id, wallpaper.slug)
     }
 
     function buyNow() {
@@ -44,7 +44,7 @@ Item {
             showSignIn = true
             return
         }
-        checkout.checkout([model.cartLine], auth.email)
+        checkout.startCheckout([model.cartLine], auth.email)
     }
 
     function addToCart() {
@@ -56,7 +56,7 @@ Item {
             showSignIn = true
             return
         }
-        checkout.subscribe("monthly")
+        checkout.startSubscribe("monthly")
     }
 
     Connections {

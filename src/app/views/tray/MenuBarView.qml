@@ -53,16 +53,16 @@ Item {
     function quickSet() {
         if (!selected)
             return
-        runBusy(() => wallpaperController.downloadAndSet(selected.id, selected.slug))
+        runBusy(() => wallpaperController.startDownloadAndSet(selected.id, selected.slug))
     }
 
     function feelLucky() {
-        runBusy(() => wallpaperController.surpriseMe(panel.luckyPool))
+        runBusy(() => wallpaperController.startSurpriseMe(panel.luckyPool))
     }
 
     function setPrevious() {
         if (wallpaperController)
-            wallpaperController.setPreviousWallpaper()
+            wallpaperController.startSetPreviousWallpaper()
     }
 
     Connections {
