@@ -26,6 +26,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static QTemporaryDir scratch;
+    // Working there, so anything made relative to the working directory fails the last check.
+    static const bool workingInScratch = QDir::setCurrent(scratch.path());
+    FUZZ_CHECK(workingInScratch);
     const fs::path root(scratch.path().toStdString());
     fs::remove_all(root / "work");
     fs::create_directory(root / "work");

@@ -52,6 +52,8 @@ void ArchiveExtractorTest::init()
 {
     m_sandbox = std::make_unique<QTemporaryDir>();
     QVERIFY(m_sandbox->isValid());
+    // Anything made relative to the working directory shows in the sandbox's content.
+    QVERIFY(QDir::setCurrent(m_sandbox->path()));
     QVERIFY(QDir().mkpath(folder()));
     QFile old(folder() + QStringLiteral("/old.jpg"));
     QVERIFY(old.open(QIODevice::WriteOnly));
@@ -92,6 +94,9 @@ void ArchiveExtractorTest::unpacks_data()
     QTest::newRow("file behind a skipped folder symlink stays inside")
         << QList<ZipEntry>{{"dir", "..", T::symlink}, {"dir/a.jpg", "land"}}
         << QStringList{"wall/", "wall/dir/", "wall/dir/a.jpg", "wall/old.jpg"};
+    QTest::newRow("names starting with a colon")
+        << QList<ZipEntry>{{":pics/", {}, T::folder}, {":pics/a.jpg", "a"}, {":b/c.jpg", "c"}}
+        << QStringList{"wall/", "wall/:b/", "wall/:b/c.jpg", "wall/:pics/", "wall/:pics/a.jpg", "wall/old.jpg"};
     QTest::newRow("UTF-8 name") << QList<ZipEntry>{{QStringLiteral("Été.jpg"), "e"}}
                                 << QStringList{"wall/", "wall/old.jpg", QStringLiteral("wall/Été.jpg")};
     QTest::newRow("compressible file within the allowance")

@@ -97,7 +97,9 @@ public:
 private:
     void makeFolder(const QString &relative)
     {
-        if (!QDir(m_staging).mkpath(relative))
+        // Joined by hand: QDir takes a name starting with ':' for a resource path and would make
+        // it relative to the working directory, outside the staging folder.
+        if (!QDir().mkpath(m_staging + u'/' + relative))
             throw ArchiveError(Reason::writeFailed, QStringLiteral("cannot create folder ") + relative);
     }
 
@@ -211,5 +213,5 @@ void ArchiveExtractor::extract(const QString &archivePath, const QString &folder
     const QDir unpacked(staging.path());
     const QStringList names = unpacked.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &name : names)
-        moveInto(unpacked.filePath(name), target.filePath() + u'/' + name);
+        moveInto(staging.path() + u'/' + name, target.filePath() + u'/' + name);
 }
