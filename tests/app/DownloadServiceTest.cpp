@@ -2,10 +2,12 @@
 #include "ArchiveError.h"
 #include "DownloadService.h"
 #include "FakeAuthorizer.h"
+#include "FileSystemError.h"
 #include "RawHttpServer.h"
 #include "ZipWriter.h"
 
 #include <QCoroTask>
+#include <QDirIterator>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -25,6 +27,8 @@ private slots:
     void joinsConcurrentRequestsForOneSlug();
     void statusOtherThan200MovesNothing();
     void signedOutMakesNoRequest();
+    void slugThatIsNoFolderNameTouchesNothing_data();
+    void slugThatIsNoFolderNameTouchesNothing();
     void badArchiveKeepsItAndNextSuccessReplacesIt();
     void purgeAndStorageTotal();
 
@@ -206,6 +210,53 @@ void DownloadServiceTest::signedOutMakesNoRequest()
         QCOMPARE(error.body(), QStringLiteral("not signed in"));
     }
     QCOMPARE(m_server->requests(), 0);
+    QCOMPARE(m_service->progressMap(), QVariantMap());
+}
+
+void DownloadServiceTest::slugThatIsNoFolderNameTouchesNothing_data()
+{
+    QTest::addColumn<QString>("slug");
+    QTest::newRow("parent") << "..";
+    QTest::newRow("beside") << "../Elsewhere";
+    QTest::newRow("deeper") << "a/b";
+    QTest::newRow("itself") << ".";
+    QTest::newRow("empty") << "";
+    QTest::newRow("NUL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+}
+
+void DownloadServiceTest::slugThatIsNoFolderNameTouchesNothing()
+{
+    // An unpacked download replaces its folder: ".." would replace the app's whole data folder.
+    QFETCH(QString, slug);
+    QVERIFY(QDir().mkpath(m_root->filePath(QStringLiteral("Elsewhere"))));
+    QVERIFY(QDir().mkpath(wallpapers() + QStringLiteral("/a/b")));
+    for (const QString &image : {m_root->filePath(QStringLiteral("keep.jpg")), wallpapers() + QStringLiteral("/keep.jpg"),
+                                 wallpapers() + QStringLiteral("/a/b/keep.jpg")}) {
+        QFile file(image);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("keep");
+    }
+    const auto content = [&] {
+        QStringList paths;
+        QDirIterator it(m_root->path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            paths << it.next();
+        paths.sort();
+        return paths;
+    };
+    serve(QStringLiteral("w1"), RawHttpServer::withLength(200, zip({{"a.jpg", "land"}})));
+    const QStringList before = content();
+
+    QVERIFY(!m_service->isDownloaded(slug));
+    QCOMPARE(m_service->localFolder(slug), std::nullopt);
+    try {
+        downloadOrThrow(QStringLiteral("w1"), slug);
+        QFAIL("no error");
+    } catch (const FileSystemError &error) {
+        QCOMPARE(error.description(), QStringLiteral("\"%1\" is not a folder name").arg(slug));
+    }
+    QCOMPARE(m_server->requests(), 0);
+    QCOMPARE(content(), before);
     QCOMPARE(m_service->progressMap(), QVariantMap());
 }
 

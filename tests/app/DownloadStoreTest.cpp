@@ -26,8 +26,13 @@ private slots:
     void refusalsChangeNothingOnDisk();
 
 private:
-    QString slugOf(const QString &id) { return m_store->store().context().db().scalar(
-        QStringLiteral("SELECT slug FROM wallpapers WHERE id = ?"), {id}).toString(); }
+    // An id the store does not know gets a made-up slug, so its request still goes out.
+    QString slugOf(const QString &id)
+    {
+        const QString slug = m_store->store().context().db().scalar(
+            QStringLiteral("SELECT slug FROM wallpapers WHERE id = ?"), {id}).toString();
+        return slug.isEmpty() ? QStringLiteral("unknown-") + id : slug;
+    }
     int requestsFor(const QString &path);
     void injectFault(const QJsonObject &fault);
     // What the download threw, as the controller would show it; none on success.

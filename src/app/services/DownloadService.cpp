@@ -79,10 +79,15 @@ QVariantMap DownloadService::progressMap() const
     return map;
 }
 
+bool DownloadService::isFolderName(const QString &slug)
+{
+    return !slug.isEmpty() && slug != u"." && slug != u".." && !slug.contains(u'/') && !slug.contains(QChar(0));
+}
+
 std::optional<QUrl> DownloadService::localFolder(const QString &slug) const
 {
     const QString path = m_wallpapersDirectory + u'/' + slug;
-    if (slug.isEmpty() || !QFileInfo::exists(path))
+    if (!isFolderName(slug) || !QFileInfo::exists(path))
         return std::nullopt;
     return QUrl::fromLocalFile(path);
 }
@@ -122,6 +127,8 @@ bool DownloadService::isDownloaded(const QString &slug) const
 
 QCoro::Task<QUrl> DownloadService::downloadWallpaper(QString id, QString slug)
 {
+    if (!isFolderName(slug))
+        throw FileSystemError(QStringLiteral("\"%1\" is not a folder name").arg(slug));
     // GCC 12 destroys temporaries of a co_await expression twice: every awaited value is a
     // named local here.
     if (const auto running = m_inFlight.value(slug)) {

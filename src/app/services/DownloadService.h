@@ -37,6 +37,9 @@ public:
     QVariantMap progressMap() const;
 
     QString wallpapersDirectory() const { return m_wallpapersDirectory; }
+    // Whether `slug`, which comes from the catalog, names one folder inside the wallpapers folder
+    // ("..", a slash or a NUL would lead elsewhere, and an unpacked download replaces its folder).
+    static bool isFolderName(const QString &slug);
     // The slug's folder when it exists.
     std::optional<QUrl> localFolder(const QString &slug) const;
     // The image file for that screen shape: a name ending in "-2" is the portrait one.
@@ -44,7 +47,8 @@ public:
     Q_INVOKABLE bool isDownloaded(const QString &slug) const;
 
     // Downloads and unpacks the original; the slug's folder. Throws APIError (signed out or
-    // any status but 200), TransportError, FileSystemError or ArchiveError.
+    // any status but 200), TransportError, FileSystemError (also for a slug that is no folder
+    // name, before any request) or ArchiveError.
     QCoro::Task<QUrl> downloadWallpaper(QString id, QString slug);
     // Bytes taken by everything below the wallpapers folder, counted on a worker thread.
     QCoro::Task<qint64> cacheSizeBytes() const;

@@ -2,6 +2,7 @@
 
 #include "AppConfig.h"
 #include "DBusSessionBus.h"
+#include "DownloadService.h"
 #include "FolderRevealer.h"
 
 #include <QDesktopServices>
@@ -10,9 +11,9 @@
 QString WallpaperFolders::folder(const QString &slug) const
 {
     // A slug names one folder inside the originals directory, never a way out of it.
-    if (slug.isEmpty() || slug.contains(QLatin1Char('/')) || slug == QLatin1String(".") || slug == QLatin1String(".."))
+    if (!DownloadService::isFolderName(slug))
         return AppConfig::wallpapersDirectory();
-    return QDir(AppConfig::wallpapersDirectory()).filePath(slug);
+    return AppConfig::wallpapersDirectory() + u'/' + slug;
 }
 
 void WallpaperFolders::reveal(const QString &slug) const
