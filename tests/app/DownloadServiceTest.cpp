@@ -24,6 +24,8 @@ private slots:
     void choosesImage_data();
     void choosesImage();
     void downloadsAndUnpacks();
+    void idIsOnePathSegment_data();
+    void idIsOnePathSegment();
     void joinsConcurrentRequestsForOneSlug();
     void statusOtherThan200MovesNothing();
     void signedOutMakesNoRequest();
@@ -152,6 +154,26 @@ void DownloadServiceTest::downloadsAndUnpacks()
     QCOMPARE(seen.last(), QVariantMap());
     for (const QVariantMap &map : seen.mid(0, seen.size() - 1))
         QVERIFY(map.value(QStringLiteral("w1")).toDouble() <= 1.0);
+}
+
+void DownloadServiceTest::idIsOnePathSegment_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("segment");
+    QTest::newRow("plain") << "w1" << "w1";
+    QTest::newRow("slash") << "a/b" << "a%2Fb";
+    QTest::newRow("dot segments") << "../../x" << "..%2F..%2Fx";
+    QTest::newRow("query and fragment") << "a?b#c" << "a%3Fb%23c";
+    QTest::newRow("non-ASCII") << "é" << "%C3%A9";
+}
+
+void DownloadServiceTest::idIsOnePathSegment()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, segment);
+    serve(segment, RawHttpServer::withLength(200, zip({{"a.jpg", "land"}})));
+    QCOMPARE(QCoro::waitFor(download(id, QStringLiteral("plate"))), std::nullopt);
+    QCOMPARE(m_server->requests(), 1);
 }
 
 void DownloadServiceTest::joinsConcurrentRequestsForOneSlug()

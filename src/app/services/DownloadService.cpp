@@ -140,9 +140,12 @@ QCoro::Task<QUrl> DownloadService::downloadWallpaper(QString id, QString slug)
     const auto pending = std::make_shared<PendingDownload>();
     m_inFlight.insert(slug, pending);
     QPointer self(this);
-    const QString apiPath = QStringLiteral("api/download/") + id;
+    // The id is one path segment whatever it holds: a "/" must not lead elsewhere on the site.
+    QUrl address = AppConfig::API::url(QStringLiteral("api/download/"));
+    address.setPath(address.path(QUrl::FullyEncoded) + QString::fromLatin1(QUrl::toPercentEncoding(id)),
+                    QUrl::TolerantMode);
     try {
-        auto download = performDownload(apiPath, id, slug);
+        auto download = performDownload(address, id, slug);
         pending->folder = co_await download;
     } catch (...) {
         pending->error = std::current_exception();
@@ -153,13 +156,13 @@ QCoro::Task<QUrl> DownloadService::downloadWallpaper(QString id, QString slug)
     co_return pending->result();
 }
 
-QCoro::Task<QUrl> DownloadService::performDownload(QString apiPath, QString key, QString slug)
+QCoro::Task<QUrl> DownloadService::performDownload(QUrl address, QString key, QString slug)
 {
     const QString folder = m_wallpapersDirectory + u'/' + slug;
     makeFolder(folder);
     setProgress(key, 0.0);
 
-    QNetworkRequest request(AppConfig::API::url(apiPath));
+    QNetworkRequest request(address);
     request.setTransferTimeout(int(std::chrono::milliseconds(requestTimeout).count()));
     if (!m_auth.isSignedIn()) {
         setProgress(key, std::nullopt);

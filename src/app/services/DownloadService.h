@@ -61,7 +61,7 @@ signals:
 private:
     class PendingDownload;
 
-    QCoro::Task<QUrl> performDownload(QString apiPath, QString key, QString slug);
+    QCoro::Task<QUrl> performDownload(QUrl address, QString key, QString slug);
     // Unpacks on a worker thread; the future holds the error, if any.
     static QFuture<std::exception_ptr> unzip(const QString &archive, const QString &folder, ExtractionLimits limits);
     void setProgress(const QString &key, std::optional<double> fraction);
