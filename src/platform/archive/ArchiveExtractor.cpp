@@ -12,12 +12,15 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+namespace fs = std::filesystem;
 using Reason = ArchiveError::Reason;
 
 struct ArchiveDeleter {
@@ -163,28 +166,61 @@ QString stagingPrefix(const QFileInfo &folder)
     return u'.' + folder.fileName() + QStringLiteral(".unpacking-");
 }
 
+// Staging folders are listed and removed with std::filesystem: Qt's listing compiles a pattern and
+// builds file information for every entry, most of the time of unpacking a small archive.
+
+fs::path localPath(const QString &path)
+{
+    return fs::path(QFile::encodeName(path).toStdString());
+}
+
+// Removes `path` with everything in it; a link is removed, never followed.
+bool removeTree(const fs::path &path)
+{
+    std::error_code error;
+    fs::remove_all(path, error);
+    return !error;
+}
+
+// The entries of `folder`, without "." and ".."; none when it cannot be read.
+std::vector<fs::path> entries(const fs::path &folder)
+{
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        found.push_back(it->path());
+    return found;
+}
+
 void removeLeftoverStaging(const QFileInfo &folder)
 {
-    QDir parent = folder.dir();
-    const QStringList leftovers = parent.entryList({stagingPrefix(folder) + u'*'}, QDir::Dirs | QDir::Hidden);
-    for (const QString &name : leftovers)
-        QDir(parent.filePath(name)).removeRecursively();
+    const std::string prefix = QFile::encodeName(stagingPrefix(folder)).toStdString();
+    for (const fs::path &entry : entries(localPath(folder.path()))) {
+        std::error_code error;
+        if (entry.filename().string().starts_with(prefix) && fs::is_directory(fs::symlink_status(entry, error)))
+            removeTree(entry);
+    }
 }
 
 // Replaces `target` with `source`; a file over a file is one atomic rename.
-void moveInto(const QString &source, const QString &target)
+void moveInto(const fs::path &source, const fs::path &target)
 {
-    const QByteArray from = QFile::encodeName(source);
-    const QByteArray to = QFile::encodeName(target);
-    if (::rename(from.constData(), to.constData()) == 0)
+    if (::rename(source.c_str(), target.c_str()) == 0)
         return;
+    const QString name = QFile::decodeName(target.c_str());
     struct stat existing {};
-    if (::lstat(to.constData(), &existing) != 0)
-        throw ArchiveError(Reason::writeFailed, systemError(target));
-    const bool removed = S_ISDIR(existing.st_mode) ? QDir(target).removeRecursively() : ::unlink(to.constData()) == 0;
-    if (!removed || ::rename(from.constData(), to.constData()) != 0)
-        throw ArchiveError(Reason::writeFailed, systemError(target));
+    if (::lstat(target.c_str(), &existing) != 0)
+        throw ArchiveError(Reason::writeFailed, systemError(name));
+    const bool removed = S_ISDIR(existing.st_mode) ? removeTree(target) : ::unlink(target.c_str()) == 0;
+    if (!removed || ::rename(source.c_str(), target.c_str()) != 0)
+        throw ArchiveError(Reason::writeFailed, systemError(name));
 }
+
+// Removes the staging folder, whatever it still holds, when unpacking ends.
+struct StagingCleanup {
+    fs::path folder;
+    ~StagingCleanup() { removeTree(folder); }
+};
 
 }
 
@@ -198,6 +234,8 @@ void ArchiveExtractor::extract(const QString &archivePath, const QString &folder
     QTemporaryDir staging(target.dir().filePath(stagingPrefix(target) + QStringLiteral("XXXXXX")));
     if (!staging.isValid())
         throw ArchiveError(Reason::writeFailed, staging.errorString());
+    staging.setAutoRemove(false);
+    const StagingCleanup cleanup{localPath(staging.path())};
 
     std::unique_ptr<archive, ArchiveDeleter> reader(archive_read_new());
     archive_read_support_format_zip(reader.get());
@@ -210,8 +248,7 @@ void ArchiveExtractor::extract(const QString &archivePath, const QString &folder
     Unpacker(staging.path(), budget).unpack(reader.get());
     reader.reset();
 
-    const QDir unpacked(staging.path());
-    const QStringList names = unpacked.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &name : names)
-        moveInto(staging.path() + u'/' + name, target.filePath() + u'/' + name);
+    const fs::path into = localPath(target.filePath());
+    for (const fs::path &entry : entries(cleanup.folder))
+        moveInto(entry, into / entry.filename());
 }
