@@ -1,3 +1,4 @@
+#include "AppAgainstStore.h"
 #include "AppConfig.h"
 #include "AppEnvironment.h"
 #include "AuthService.h"
@@ -5,7 +6,6 @@
 #include "FileSessionStorage.h"
 #include "LibraryService.h"
 #include "NotificationCenter.h"
-#include "StoreFixture.h"
 
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -81,16 +81,11 @@ void LateSessionSyncTest::noStoredSessionSyncsNothing()
 int main(int argc, char *argv[])
 {
     QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
+    useTemporaryHome(home);
     QGuiApplication app(argc, argv);
     StoreFixture fixture;
     store = &fixture;
-    qputenv("ZN_SITE_URL", fixture.url(QString()).toUtf8());
-    qputenv("ZN_SUPABASE_URL", fixture.url(QString()).toUtf8());
-    qputenv("ZN_SUPABASE_ANON_KEY", fixture.publishableKey().toUtf8());
-    qputenv("ZN_SUPABASE_REF", StoreOptions().projectRef.toUtf8());
+    useStore(fixture);
     LateSessionSyncTest test;
     return QTest::qExec(&test, argc, argv);
 }

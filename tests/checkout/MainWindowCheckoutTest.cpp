@@ -1,10 +1,10 @@
+#include "AppAgainstStore.h"
 #include "AppCommands.h"
 #include "AppEnvironment.h"
 #include "AuthService.h"
 #include "CheckoutService.h"
 #include "DeepLinkHandler.h"
 #include "NotificationCenter.h"
-#include "StoreFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -184,17 +184,12 @@ void MainWindowCheckoutTest::checkoutLinkClosesTheSheet()
 int main(int argc, char *argv[])
 {
     QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
+    useTemporaryHome(home);
     QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
     StoreFixture fixture;
     store = &fixture;
-    qputenv("ZN_SITE_URL", fixture.url(QString()).toUtf8());
-    qputenv("ZN_SUPABASE_URL", fixture.url(QString()).toUtf8());
-    qputenv("ZN_SUPABASE_ANON_KEY", fixture.publishableKey().toUtf8());
-    qputenv("ZN_SUPABASE_REF", StoreOptions().projectRef.toUtf8());
+    useStore(fixture);
     MainWindowCheckoutTest test;
     return QTest::qExec(&test, argc, argv);
 }
