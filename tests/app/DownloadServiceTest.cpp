@@ -26,6 +26,8 @@ private slots:
     void downloadsAndUnpacks();
     void idIsOnePathSegment_data();
     void idIsOnePathSegment();
+    void idThatIsNoPathSegmentMakesNoRequest_data();
+    void idThatIsNoPathSegmentMakesNoRequest();
     void joinsConcurrentRequestsForOneSlug();
     void statusOtherThan200MovesNothing();
     void signedOutMakesNoRequest();
@@ -174,6 +176,23 @@ void DownloadServiceTest::idIsOnePathSegment()
     serve(segment, RawHttpServer::withLength(200, zip({{"a.jpg", "land"}})));
     QCOMPARE(QCoro::waitFor(download(id, QStringLiteral("plate"))), std::nullopt);
     QCOMPARE(m_server->requests(), 1);
+}
+
+void DownloadServiceTest::idThatIsNoPathSegmentMakesNoRequest_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::newRow("empty") << "";
+    QTest::newRow("itself") << ".";
+    QTest::newRow("parent") << "..";
+}
+
+void DownloadServiceTest::idThatIsNoPathSegmentMakesNoRequest()
+{
+    QFETCH(QString, id);
+    const QString expected = APIError(-1, QStringLiteral("\"%1\" is not a wallpaper id").arg(id)).description();
+    QCOMPARE(QCoro::waitFor(download(id, QStringLiteral("plate"))), expected);
+    QCOMPARE(m_server->requests(), 0);
+    QVERIFY(!QFileInfo::exists(wallpapers() + QStringLiteral("/plate")));
 }
 
 void DownloadServiceTest::joinsConcurrentRequestsForOneSlug()
