@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """Takes the README's screenshots of the app against the local store: Discover, the All Wallpapers
-grid, a wallpaper sheet and the sign-in sheet; the library, a cart with the bundle discount, the
-membership screen and the tray panel. Run through scripts/screenshots.sh."""
+grid, a wallpaper sheet and the sign-in sheet; then, signed in, a cart with the bundle discount,
+the library of the wallpapers it bought, the membership screen and the tray panel. Run through
+scripts/screenshots.sh."""
 
-import json
 import os
 import re
 import subprocess
@@ -15,6 +15,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 import pyatspi  # noqa: E402
 from atspi_driver import App, LocalStore, wait_for  # noqa: E402
+from store_e2e import FULL_PRICE_CARD, add_to_cart, pay_in_sheet  # noqa: E402
 
 PUSH = pyatspi.ROLE_PUSH_BUTTON
 CARD = re.compile(r".+, (\$|On sale|Owned|Included|Subscribers).*")
@@ -31,36 +32,51 @@ def shoot(window, path, settle=2.5):
     print("screenshots:", path, flush=True)
 
 
-# Three full-price wallpapers: the cart shows the bundle discount.
-CART = [{"kind": "wallpaper", "id": "shot-%d" % i, "slug": "shot-%d" % i, "title": title, "priceCents": 299,
-         "onSale": False, "previewPath": ""}
-        for i, title in enumerate(["Northern Lights", "Desert Bloom", "Harbour at Dusk"], start=1)]
+def sign_in(app, store, email):
+    app.press(app.find(None, "Account"))
+    app.press(app.find(None, "Sign In…"))
+    app.type_into(app.find(None, "Email"), email)
+    app.press(app.find(PUSH, "Email me a code"))
+    app.type_into(app.find(None, "Code"), store.code_for(email))
+    app.press(app.find(PUSH, "Verify"))
+    app.find(None, "Account, " + email, timeout=30)
 
 
 def shoot_your_screens(app_executable, store, out_dir):
-    """The library, the cart, the membership screen and the tray panel, with a cart seeded beforehand."""
-    app = App(app_executable, store.env, files={"data/Zarnova/cart.json": json.dumps(CART)})
+    """Signed in: a cart of three with the bundle discount, the library once they are paid for,
+    the membership screen and the tray panel with them under Recently Added."""
+    app = App(app_executable, store.env)
     try:
         window = app.find(pyatspi.ROLE_FRAME, "Zarnova", timeout=30)
-        app.press(app.find(pyatspi.ROLE_LIST_ITEM, "Library"))
-        app.find(None, "Sign in to see your library")
-        shoot(window, os.path.join(out_dir, "library.png"), settle=1)
+        sign_in(app, store, "shots@example.com")
 
+        app.press(app.find(pyatspi.ROLE_LIST_ITEM, "All Wallpapers"))
+        cards = wait_for("three full-price cards", lambda: app.nodes(PUSH, FULL_PRICE_CARD)[:3]
+                         if len(app.nodes(PUSH, FULL_PRICE_CARD)) >= 3 else None)
+        for title in [card.name.split(", ")[0] for card in cards]:
+            add_to_cart(app, app.find(PUSH, re.compile(re.escape(title) + r", .*")))
         app.press(app.find(pyatspi.ROLE_LIST_ITEM, "Cart, 3"))
         app.find(None, re.compile("Bundle discount, .+"))
-        shoot(window, os.path.join(out_dir, "cart.png"), settle=1)
+        shoot(window, os.path.join(out_dir, "cart.png"))
+
+        app.press(app.find(PUSH, "Checkout"))
+        pay_in_sheet(app)
+        app.press(app.find(pyatspi.ROLE_LIST_ITEM, "Library"))
+        app.find(None, "3 wallpapers", timeout=40)
+        shoot(window, os.path.join(out_dir, "library.png"))
 
         app.press(app.find(pyatspi.ROLE_LIST_ITEM, "Monthly"))
         app.find(None, "Zarnova Membership")
         shoot(window, os.path.join(out_dir, "membership.png"), settle=1)
 
-        subprocess.run(["xdotool", "search", "--sync", "--name", "^Zarnova$", "windowfocus"], check=False)
+        subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Zarnova$", "windowfocus"],
+                       check=False)
         app.key("ctrl+shift+s")
+        app.find(pyatspi.ROLE_LIST, "Recently Added")
         panel = wait_for("the tray panel", lambda: next(
             (f for f in app.nodes(pyatspi.ROLE_FRAME, "Zarnova") + app.nodes(pyatspi.ROLE_WINDOW, "Zarnova")
              if f.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)[2] == 340), None))
-        app.find(PUSH, "Quit")
-        shoot(panel, os.path.join(out_dir, "tray-panel.png"), settle=1)
+        shoot(panel, os.path.join(out_dir, "tray-panel.png"))
     finally:
         app.stop()
 
