@@ -64,6 +64,7 @@ void SingleInstanceTest::secondStartWithLinksHandsThemOver()
     QSignalSpy activated(&first, &SingleInstance::activateRequested);
 
     SingleInstance second(connect(QStringLiteral("second")), applicationId);
+    second.setStartupId("launcher-7_TIME4242");
     QCOMPARE(second.claim(), SingleInstance::Role::secondary);
     const QStringList links{QStringLiteral("zarnova://checkout/success"),
                             QStringLiteral("Zarnova://auth#access_token=a%20b&type=magiclink")};
@@ -71,6 +72,8 @@ void SingleInstanceTest::secondStartWithLinksHandsThemOver()
 
     QCOMPARE(opened.size(), 1);
     QCOMPARE(opened.at(0).at(0).toStringList(), links);
+    // The running instance ends the launcher's feedback for the start that handed over.
+    QCOMPARE(opened.at(0).at(1).toByteArray(), QByteArray("launcher-7_TIME4242"));
     QCOMPARE(activated.size(), 0);
 }
 
@@ -85,6 +88,7 @@ void SingleInstanceTest::secondPlainStartAsksToComeForward()
     QCOMPARE(second.claim(), SingleInstance::Role::secondary);
     QVERIFY(second.handOver({}));
     QCOMPARE(activated.size(), 1);
+    QCOMPARE(activated.at(0).at(0).toByteArray(), QByteArray());
     QCOMPARE(opened.size(), 0);
 }
 
@@ -108,12 +112,15 @@ void SingleInstanceTest::secondStartHandsAnActionOver()
     QSignalSpy activated(&first, &SingleInstance::activateRequested);
 
     SingleInstance second(connect(QStringLiteral("second")), applicationId);
+    second.setStartupId("launcher-8");
     QCOMPARE(second.claim(), SingleInstance::Role::secondary);
     QCOMPARE(second.handOverAction(action), known);
 
     QCOMPARE(requested.size(), known ? 1 : 0);
-    if (known)
+    if (known) {
         QCOMPARE(requested.at(0).at(0).toString(), action);
+        QCOMPARE(requested.at(0).at(1).toByteArray(), QByteArray("launcher-8"));
+    }
     // An action runs without bringing a window forward.
     QCOMPARE(activated.size(), 0);
 }

@@ -7,6 +7,7 @@
 #include "DeepLinkHandler.h"
 #include "DesktopActions.h"
 #include "LaunchArguments.h"
+#include "LaunchFeedback.h"
 #include "Log.h"
 #include "MenuBarExtra.h"
 #include "NotificationCenter.h"
@@ -91,6 +92,7 @@ int ZarnovaApp::run(int argc, char *argv[])
     // Before the application object, as the engine requires; starts no helper process. The
     // engine itself starts with the first checkout sheet.
     QtWebEngineQuick::initialize();
+    LaunchFeedback launchFeedback = LaunchFeedback::fromEnvironment();
     QApplication app(argc, argv);
     app.setProperty("buildNumber", QStringLiteral(ZN_BUILD_NUMBER));
     QApplication::setWindowIcon(AppIcon::icon());
@@ -110,6 +112,7 @@ int ZarnovaApp::run(int argc, char *argv[])
     // Claimed before anything slow, so a second start during this one's start-up hands over.
     SingleInstance instance(QDBusConnection::sessionBus(), QApplication::desktopFileName());
     instance.setActions(DesktopActions::names());
+    instance.setStartupId(launchFeedback.startupId());
     if (!selfTest) {
         switch (instance.claim()) {
         case SingleInstance::Role::secondary:
@@ -181,24 +184,32 @@ int ZarnovaApp::run(int argc, char *argv[])
         for (const QString &link : links)
             deepLinks.handle(link);
     };
-    QObject::connect(&instance, &SingleInstance::activateRequested, &commands, [&] {
+    // A handed-over start's window is usually on screen already, so nothing maps to end the
+    // launcher's feedback for it.
+    QObject::connect(&instance, &SingleInstance::activateRequested, &commands, [&](const QByteArray &startupId) {
         becomeInteractive();
         commands.openMainWindow();
+        LaunchFeedback(startupId).complete();
     });
-    QObject::connect(&instance, &SingleInstance::openRequested, &commands, [&](const QStringList &links) {
-        becomeInteractive();
-        handleLinks(links);
-        commands.openMainWindow();
-    });
+    QObject::connect(&instance, &SingleInstance::openRequested, &commands,
+                     [&](const QStringList &links, const QByteArray &startupId) {
+                         becomeInteractive();
+                         handleLinks(links);
+                         commands.openMainWindow();
+                         LaunchFeedback(startupId).complete();
+                     });
     DesktopActions actions(env->auth(), env->store(), env->library(), env->wallpaper(), env->notifier());
     int runningActions = 0;
-    QObject::connect(&instance, &SingleInstance::actionRequested, &commands, [&](const QString &name) {
-        if (const auto action = DesktopActions::fromName(name))
-            runAction(actions, *action, runningActions, interactive);
-    });
+    QObject::connect(&instance, &SingleInstance::actionRequested, &commands,
+                     [&](const QString &name, const QByteArray &startupId) {
+                         LaunchFeedback(startupId).complete();
+                         if (const auto action = DesktopActions::fromName(name))
+                             runAction(actions, *action, runningActions, interactive);
+                     });
 
     delegate.applicationDidFinishLaunching();
     if (launchAction) {
+        launchFeedback.complete();
         // Once the event loop runs, so that quitting at the end is heard.
         QTimer::singleShot(0, &app, [&] { runAction(actions, *launchAction, runningActions, interactive); });
     } else {
@@ -206,6 +217,8 @@ int ZarnovaApp::run(int argc, char *argv[])
         // Started at login: only the tray icon, when there is a tray to hold it.
         if (!launch.background || !menuBarExtra)
             commands.openMainWindow();
+        else
+            launchFeedback.complete();
         handleLinks(launch.links);
     }
     return app.exec();

@@ -11,21 +11,21 @@ ApplicationAdaptor::ApplicationAdaptor(SingleInstance &instance)
 {
 }
 
-void ApplicationAdaptor::Activate(const QVariantMap &)
+void ApplicationAdaptor::Activate(const QVariantMap &platformData)
 {
-    emit m_instance.activateRequested();
+    emit m_instance.activateRequested(SingleInstance::startupId(platformData));
 }
 
-void ApplicationAdaptor::Open(const QStringList &uris, const QVariantMap &)
+void ApplicationAdaptor::Open(const QStringList &uris, const QVariantMap &platformData)
 {
-    emit m_instance.openRequested(uris);
+    emit m_instance.openRequested(uris, SingleInstance::startupId(platformData));
 }
 
-void ApplicationAdaptor::ActivateAction(const QString &actionName, const QVariantList &, const QVariantMap &)
+void ApplicationAdaptor::ActivateAction(const QString &actionName, const QVariantList &, const QVariantMap &platformData)
 {
     if (!m_instance.hasAction(actionName)) {
         m_instance.sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("no action named \"%1\"").arg(actionName));
         return;
     }
-    emit m_instance.actionRequested(actionName);
+    emit m_instance.actionRequested(actionName, SingleInstance::startupId(platformData));
 }

@@ -8,6 +8,7 @@
 
 namespace {
 const QString applicationInterface = QStringLiteral("org.freedesktop.Application");
+const QString startupIdKey = QStringLiteral("desktop-startup-id");
 // Long enough for a primary that is still building its services to answer.
 constexpr int handOverTimeoutMs = 30000;
 }
@@ -47,19 +48,21 @@ SingleInstance::Role SingleInstance::claim()
     return Role::secondary;
 }
 
-namespace {
+QByteArray SingleInstance::startupId(const QVariantMap &platformData)
+{
+    return platformData.value(startupIdKey).toString().toUtf8();
+}
 
-// What the launcher told this start, passed on so the running instance may take the focus.
-QVariantMap platformData()
+// What the launcher told this start, passed on so the running instance may take the focus and
+// end the launcher's feedback.
+QVariantMap SingleInstance::platformData() const
 {
     QVariantMap data;
-    if (const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID"); !startupId.isEmpty())
-        data.insert(QStringLiteral("desktop-startup-id"), QString::fromUtf8(startupId));
+    if (!m_startupId.isEmpty())
+        data.insert(startupIdKey, QString::fromUtf8(m_startupId));
     if (const QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN"); !token.isEmpty())
         data.insert(QStringLiteral("activation-token"), QString::fromUtf8(token));
     return data;
-}
-
 }
 
 bool SingleInstance::handOver(const QStringList &links)

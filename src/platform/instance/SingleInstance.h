@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 
 // Keeps one running instance per session through a well-known session-bus name. The bus daemon
 // decides ownership atomically, so two starts racing each other cannot both win, and the name
@@ -24,6 +25,10 @@ public:
     SingleInstance(QDBusConnection bus, QString applicationId, QObject *parent = nullptr);
     ~SingleInstance() override;
 
+    // The launcher's startup id of this start (LaunchFeedback), passed on at a hand-over so the
+    // running instance can end the launcher's feedback for it.
+    void setStartupId(QByteArray id) { m_startupId = std::move(id); }
+
     // The names of the desktop entry's actions, which ActivateAction accepts; none by default.
     void setActions(QStringList names) { m_actions = std::move(names); }
     bool hasAction(const QString &name) const { return m_actions.contains(name); }
@@ -41,19 +46,24 @@ public:
     bool handOverAction(const QString &name);
 
     QString objectPath() const;
+    // The startup id a hand-over's platform data carries, empty when none.
+    static QByteArray startupId(const QVariantMap &platformData);
 
 signals:
-    void activateRequested();
+    // Each carries the startup id of the start that asked, empty when it had none.
+    void activateRequested(const QByteArray &startupId);
     // The links as the other start received them, unparsed.
-    void openRequested(const QStringList &links);
+    void openRequested(const QStringList &links, const QByteArray &startupId);
     // One of the names given to setActions.
-    void actionRequested(const QString &name);
+    void actionRequested(const QString &name, const QByteArray &startupId);
 
 private:
     bool call(const QString &method, const QVariantList &arguments);
+    QVariantMap platformData() const;
 
     QDBusConnection m_bus;
     QString m_applicationId;
     QStringList m_actions;
+    QByteArray m_startupId;
     bool m_registered = false;
 };
