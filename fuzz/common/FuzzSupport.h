@@ -1,14 +1,13 @@
 #pragma once
 
+#include "AwaitTask.h"
+
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QStandardPaths>
 
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
-#include <optional>
-#include <type_traits>
 
 // What every fuzz target shares: one application object for the whole run, logging kept quiet
 // (the parsers log what they refuse, millions of times), and a check that stops the run with a
@@ -50,29 +49,10 @@ inline QByteArray fuzzBytes(const uint8_t *data, size_t size)
 // event is delivered, the replies' deferred deletions among them: events left in the queue would
 // pile up and make each run slower than the last.
 template <typename T>
-auto settle(QCoro::Task<T> &&task)
+T settle(QCoro::Task<T> &&task)
 {
-    using Result = std::conditional_t<std::is_void_v<T>, bool, T>;
-    std::exception_ptr failure;
-    std::optional<Result> result;
-    bool done = false;
-    auto run = [&]() -> QCoro::Task<> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(task);
-                result = true;
-            } else {
-                result = co_await std::move(task);
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-    };
-    run();
+    StartedTask<T> started(std::move(task));
     QCoreApplication::sendPostedEvents();
-    FUZZ_CHECK(done);
-    if (failure)
-        std::rethrow_exception(failure);
-    return *result;
+    FUZZ_CHECK(started.done());
+    return started.take();
 }
