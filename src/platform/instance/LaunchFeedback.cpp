@@ -6,17 +6,22 @@
 #include <cstring>
 #include <utility>
 
-LaunchFeedback LaunchFeedback::fromEnvironment()
-{
-    return LaunchFeedback(qgetenv("DESKTOP_STARTUP_ID"));
-}
+namespace {
 
-QByteArray LaunchFeedback::removeMessage(const QByteArray &startupId)
+// The protocol's text for `startupId`, quoted where the id needs it.
+QByteArray removeMessage(const QByteArray &startupId)
 {
     QByteArray value = startupId;
     if (value.contains(' ') || value.contains('"') || value.contains('\\'))
         value = '"' + value.replace('\\', "\\\\").replace('"', "\\\"") + '"';
     return "remove: ID=" + value;
+}
+
+}
+
+LaunchFeedback LaunchFeedback::fromEnvironment()
+{
+    return LaunchFeedback(qgetenv("DESKTOP_STARTUP_ID"));
 }
 
 void LaunchFeedback::complete()

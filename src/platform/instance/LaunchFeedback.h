@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <utility>
+
 // The desktop's feedback for one start from a launcher (a busy cursor, a spinning task-bar
 // entry), which the X11 startup-notification protocol ties to an id handed over in
 // DESKTOP_STARTUP_ID. Mapping a window ends it, and Qt does that for the windows it shows; a
@@ -21,9 +23,6 @@ public:
     // Tells the desktop this start is done ("remove: ID=…" on the root window). Nothing happens
     // without an id or an X display; a second call sends nothing more.
     void complete();
-
-    // The protocol's text for `startupId`, quoted where the id needs it.
-    static QByteArray removeMessage(const QByteArray &startupId);
 
 private:
     QByteArray m_startupId;
