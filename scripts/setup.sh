@@ -34,6 +34,11 @@ packages=(
   appstream
   # the .deb: dpkg-shlibdeps finds its library dependencies; file checks what it holds
   dpkg-dev file
+  # the manual pages, made from each program's --help; and lintian, which checks the .deb as
+  # Debian's archive would
+  help2man lintian
+  # GLib's reading of desktop entries from Python, for the autostart entry's test
+  python3-gi
   # the desktops' real settings stores, for the desktop tests: dconf through gsettings with the
   # GNOME, Cinnamon and MATE schemas, and xfconf (xfconf-query needs libxfconf, only recommended)
   libglib2.0-bin dconf-service dconf-cli dconf-gsettings-backend gsettings-desktop-schemas

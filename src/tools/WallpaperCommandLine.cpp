@@ -35,18 +35,24 @@ WallpaperCommandLine::WallpaperCommandLine(WallpaperEngine &engine, WallpaperPla
 
 QString WallpaperCommandLine::usage()
 {
+    // Laid out as help2man reads it: the manual page is made from this text.
     return QStringLiteral(
         "Usage: zarnova-wallpaper set [--all-spaces] FILE\n"
-        "       zarnova-wallpaper undo\n"
-        "       zarnova-wallpaper current\n"
+        "  or:  zarnova-wallpaper undo\n"
+        "  or:  zarnova-wallpaper current\n"
+        "Set the desktop picture of every display, put back the one from before, or show it.\n"
         "\n"
+        "Commands:\n"
         "  set FILE       Set the picture on the workspace each display shows now.\n"
-        "  --all-spaces   Set it on every workspace of every display, with a backup to undo.\n"
         "  undo           Restore the desktops as they were before the last --all-spaces change.\n"
         "  current        Show the picture of each display.\n"
-        "  --help         Show this text.\n"
         "\n"
-        "Exits 0 when done, 1 when the desktop was not (or only partly) changed, 2 on wrong usage.\n");
+        "Options:\n"
+        "  --all-spaces   With set: set it on every workspace of every display, with a backup to undo.\n"
+        "  -h, --help     Show this text.\n"
+        "\n"
+        "Exit status:\n"
+        "  0 when done, 1 when the desktop was not (or only partly) changed, 2 on wrong usage.\n");
 }
 
 WallpaperCommandLine::ExitStatus WallpaperCommandLine::run(const QStringList &arguments)

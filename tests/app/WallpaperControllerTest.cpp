@@ -221,13 +221,16 @@ void WallpaperControllerTest::surpriseMe()
     }
 }
 
+// A set for this workspace keeps no backup: the undo says so in the user's words.
 void WallpaperControllerTest::undoWithoutBackup()
 {
+    putImages(QStringLiteral("plate"), {QStringLiteral("a.jpg")});
     auto subject = controller();
+    run(subject->downloadAndSet(QStringLiteral("w1"), QStringLiteral("plate")));
+    QCOMPARE(subject->lastOutcome(), QStringLiteral("Set for This Space."));
     LogCapture log;
     run(subject->setPreviousWallpaper());
-    QVERIFY2(subject->lastOutcome()->startsWith(QStringLiteral("Couldn't undo: ")), qPrintable(*subject->lastOutcome()));
-    QVERIFY(!subject->lastOutcome()->contains(QStringLiteral("error 1")));
+    QCOMPARE(subject->lastOutcome(), QStringLiteral("Couldn't undo: there is no earlier wallpaper to go back to yet."));
     QCOMPARE(log.lines().filter(QStringLiteral("com.quenby.zarnova.app [error] undo failed: ")).size(), 1);
     QVERIFY(!subject->canUndo());
 }

@@ -12,6 +12,8 @@ private slots:
     void parse_data();
     void parse();
     void background();
+    void help_data();
+    void help();
 };
 
 void LaunchArgumentsTest::parse_data()
@@ -62,6 +64,25 @@ void LaunchArgumentsTest::background()
     QVERIFY(LaunchArguments::parse({QStringLiteral("zarnova"), QStringLiteral("--background")}).background);
     QVERIFY(!LaunchArguments::parse({QStringLiteral("zarnova")}).background);
     QVERIFY(LaunchArguments::parse({QStringLiteral("zarnova"), QStringLiteral("--background")}).links.isEmpty());
+}
+
+void LaunchArgumentsTest::help_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("help");
+    const QString link = QStringLiteral("zarnova://checkout/success");
+    QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << true;
+    QTest::newRow("-h after a link") << QStringList{link, QStringLiteral("-h")} << true;
+    QTest::newRow("a link only") << QStringList{link} << false;
+    QTest::newRow("an action named like an option") << QStringList{QStringLiteral("--action"), QStringLiteral("-h")}
+                                                    << false;
+}
+
+// "--help" is answered before the app starts (it needs no display); the rest are not for it.
+void LaunchArgumentsTest::help()
+{
+    QFETCH(QStringList, arguments);
+    QTEST(LaunchArguments::parse(QStringList{QStringLiteral("zarnova")} + arguments).help, "help");
 }
 
 QTEST_GUILESS_MAIN(LaunchArgumentsTest)

@@ -22,8 +22,8 @@ instances() {
 }
 
 "$root/scripts/register-links.sh" "$app"
-desktop-file-validate "$XDG_DATA_HOME/applications/com.quenby.zarnova.desktop" || fail "invalid desktop entry"
-[ "$(xdg-mime query default x-scheme-handler/zarnova)" = com.quenby.zarnova.desktop ] || fail "scheme not registered"
+desktop-file-validate "$XDG_DATA_HOME/applications/com.quenby.zarnova.devel.desktop" || fail "invalid desktop entry"
+[ "$(xdg-mime query default x-scheme-handler/zarnova)" = com.quenby.zarnova.devel.desktop ] || fail "scheme not registered"
 
 # A start with a link and a plain start racing each other: one instance, both requests served.
 "$app" "zarnova://checkout/success" >"$home/a.log" 2>&1 & a=$!; pids+=("$a")

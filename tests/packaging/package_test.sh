@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the .deb with cpack into a temporary folder and checks what apt would see: the files it
-# installs and the fields of its control file.
-# Usage: package_test.sh <build folder> <project version>
+# installs and the fields of its control file; then lintian checks it as Debian's archive would.
+# Usage: package_test.sh <build folder> <package version>
 set -euo pipefail
 build=$1
 version=$2
@@ -23,6 +23,10 @@ expect_file /usr/bin/zarnova-wallpaper
 expect_file /usr/share/applications/com.quenby.zarnova.desktop
 expect_file /usr/share/metainfo/com.quenby.zarnova.metainfo.xml
 expect_file /usr/share/icons/hicolor/scalable/apps/com.quenby.zarnova.svg
+expect_file /usr/share/man/man1/zarnova.1.gz
+expect_file /usr/share/man/man1/zarnova-wallpaper.1.gz
+expect_file /usr/share/doc/zarnova/copyright
+expect_file /usr/share/doc/zarnova/changelog.Debian.gz
 for size in 16 22 24 32 48 64 128 256 512; do
   expect_file "/usr/share/icons/hicolor/${size}x${size}/apps/com.quenby.zarnova.png"
 done
@@ -55,11 +59,25 @@ entry=$out/root/usr/share/applications/com.quenby.zarnova.desktop
 desktop-file-validate "$entry" || fail "the installed entry does not validate"
 grep -qx 'Exec=zarnova %u' "$entry" || fail "the installed entry does not run zarnova from the PATH"
 grep -qx 'Exec=zarnova --action lucky' "$entry" || fail "the lucky action does not run zarnova"
-grep -qF "<release version=\"$version\"" "$out/root/usr/share/metainfo/com.quenby.zarnova.metainfo.xml" \
-  || fail "the metainfo has no release $version"
+grep -qF "<release version=\"${version%-*}\"" "$out/root/usr/share/metainfo/com.quenby.zarnova.metainfo.xml" \
+  || fail "the metainfo has no release ${version%-*}"
 file "$out/root/usr/bin/zarnova" | grep -q ', stripped' || fail "zarnova is not stripped"
 for size in 16 256; do
   png=$out/root/usr/share/icons/hicolor/${size}x${size}/apps/com.quenby.zarnova.png
   file "$png" | grep -qF "PNG image data, $size x $size" || fail "$(file "$png")"
 done
-echo "PASS: $(basename "$deb"), $(wc -l <"$out/files") paths"
+# The manual pages, made from each program's --help: named as whatis reads them, and listing the
+# options the programs take.
+for page in zarnova:--background zarnova-wallpaper:--all-spaces; do
+  name=${page%%:*} option=${page#*:}
+  text=$(MANWIDTH=80 man -l "$out/root/usr/share/man/man1/$name.1.gz" 2>&1)
+  grep -qE "^ +$name - " <<<"$text" || fail "the manual page of $name has no NAME line: $text"
+  grep -qF -- "$option" <<<"$text" || fail "the manual page of $name does not list $option"
+done
+zcat "$out/root/usr/share/doc/zarnova/changelog.Debian.gz" | head -1 | grep -qF "zarnova ($version)" \
+  || fail "the changelog's latest entry is not $version"
+
+# Every lintian tag fails, the informational and pedantic ones included (hardening among them).
+lintian --display-info --pedantic --info --fail-on error,warning,info,pedantic "$deb" >"$out/lintian.log" 2>&1 \
+  || { cat "$out/lintian.log"; fail "lintian"; }
+echo "PASS: $(basename "$deb"), $(wc -l <"$out/files") paths, lintian clean"

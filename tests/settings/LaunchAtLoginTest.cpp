@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -21,6 +23,7 @@ private slots:
     void autostartEntryFollowsTheToggle();
     void unwritableAutostartFolderSpringsBack();
     void unregisteringWithoutAnEntrySucceeds();
+    void sessionSkipsTheEntryOnceTheProgramIsGone();
     void execValue_data();
     void execValue();
 
@@ -102,6 +105,7 @@ void LaunchAtLoginTest::autostartEntryFollowsTheToggle()
     QVERIFY(text.startsWith(QStringLiteral("[Desktop Entry]\n")));
     QVERIFY(text.contains(QStringLiteral("\nType=Application\n")));
     QVERIFY(text.contains(QStringLiteral("\nExec=/opt/zarnova/bin/zarnova --background\n")));
+    QVERIFY(text.contains(QStringLiteral("\nTryExec=/opt/zarnova/bin/zarnova\n")));
     QVERIFY(text.contains(QStringLiteral("\nIcon=com.quenby.zarnova\n")));
 
     launch.setEnabled(false);
@@ -138,6 +142,45 @@ void LaunchAtLoginTest::unregisteringWithoutAnEntrySucceeds()
     QTemporaryDir config;
     XdgAutostartLoginItems items(config.filePath(QStringLiteral("autostart")), entry());
     QVERIFY(items.unregisterMainApp());
+}
+
+// The entry as GLib reads autostart entries: started while the program is there, with a space
+// and a dollar in its path (TryExec is a plain string, not quoted like Exec), and skipped once
+// the program is gone. GLib skips a missing Exec program on its own, so the TryExec line itself
+// is checked in autostartEntryFollowsTheToggle for the sessions that only read TryExec.
+void LaunchAtLoginTest::sessionSkipsTheEntryOnceTheProgramIsGone()
+{
+    QTemporaryDir home;
+    const QString program = home.filePath(QStringLiteral("my $apps/zarnova"));
+    QVERIFY(QDir().mkpath(QFileInfo(program).path()));
+    QFile file(program);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n");
+    file.close();
+    QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+    XdgAutostartLoginItems items(home.filePath(QStringLiteral("autostart")),
+                                 {QStringLiteral("com.quenby.zarnova"), QStringLiteral("Zarnova"),
+                                  QStringLiteral("com.quenby.zarnova"), {program, QStringLiteral("--background")}});
+    QVERIFY(items.registerMainApp());
+
+    const auto sessionReads = [&items] {
+        QProcess glib;
+        glib.start(QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral("-c"), QStringLiteral("import sys, gi\n"
+                                                         "gi.require_version('Gio', '2.0')\n"
+                                                         "from gi.repository import Gio\n"
+                                                         "try:\n"
+                                                         "    Gio.DesktopAppInfo.new_from_filename(sys.argv[1])\n"
+                                                         "    print('started')\n"
+                                                         "except TypeError:\n"
+                                                         "    print('skipped')\n"),
+                    items.entryPath()});
+        glib.waitForFinished();
+        return QString::fromUtf8(glib.readAllStandardOutput() + glib.readAllStandardError()).trimmed();
+    };
+    QCOMPARE(sessionReads(), QStringLiteral("started"));
+    QVERIFY(file.remove());
+    QCOMPARE(sessionReads(), QStringLiteral("skipped"));
 }
 
 void LaunchAtLoginTest::execValue_data()

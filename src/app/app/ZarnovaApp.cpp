@@ -85,6 +85,14 @@ QCoro::Task<> runAction(DesktopActions &actions, DesktopActions::Action action, 
 
 int ZarnovaApp::run(int argc, char *argv[])
 {
+    // Before any set-up, so the help (and the manual page made from it) needs no display.
+    QStringList rawArguments;
+    for (int i = 0; i < argc; ++i)
+        rawArguments << QString::fromLocal8Bit(argv[i]);
+    if (LaunchArguments::parse(rawArguments).help) {
+        std::fputs(qUtf8Printable(LaunchArguments::usage()), stdout);
+        return 0;
+    }
     QApplication::setOrganizationName(QStringLiteral("Zarnova"));
     QApplication::setApplicationName(QStringLiteral("Zarnova"));
     QApplication::setApplicationVersion(QStringLiteral(ZN_VERSION));

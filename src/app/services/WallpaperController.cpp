@@ -166,6 +166,9 @@ QCoro::Task<> WallpaperController::setPreviousWallpaper()
     QPointer self(this);
     // The engine's errors as text: an exception must not cross the thread.
     QFuture<std::optional<QString>> restoring = QtConcurrent::run([engine = m_engine]() -> std::optional<QString> {
+        // Only a set for every workspace leaves a backup: before one there is nothing to restore.
+        if (!engine->latestBackupURL())
+            return QStringLiteral("there is no earlier wallpaper to go back to yet.");
         try {
             engine->restorePreviousAllSpaces();
             return std::nullopt;

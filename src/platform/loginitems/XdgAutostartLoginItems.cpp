@@ -77,14 +77,17 @@ QString XdgAutostartLoginItems::execValue(const QStringList &command)
 
 QString XdgAutostartLoginItems::entryText() const
 {
+    // TryExec makes the session skip the entry once the program is gone, e.g. uninstalled.
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=%1\n"
                           "Icon=%2\n"
-                          "Exec=%3\n"
+                          "TryExec=%3\n"
+                          "Exec=%4\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(escapedValue(m_entry.name), escapedValue(m_entry.icon), execValue(m_entry.command));
+        .arg(escapedValue(m_entry.name), escapedValue(m_entry.icon), escapedValue(m_entry.command.value(0)),
+             execValue(m_entry.command));
 }
 
 bool XdgAutostartLoginItems::registerMainApp()

@@ -9,7 +9,7 @@
 #include <variant>
 
 // The newest release as the update feed announces it: a JSON object
-// {"version": "1.4.2", "build": 37, "notes": "…", "url": "https://…/zarnova_1.4.2_amd64.deb",
+// {"version": "1.4.2", "build": 37, "notes": "…", "url": "https://…/zarnova_1.4.2-37_amd64.deb",
 //  "signature": "<base64 Ed25519 signature of signedBytes()>"}.
 struct UpdateFeed
 {
