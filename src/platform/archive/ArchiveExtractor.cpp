@@ -115,16 +115,16 @@ private:
             throw ArchiveError(Reason::tooLarge, QStringLiteral("expands beyond the allowed size: ") + relative);
 
         const QString path = m_staging + u'/' + relative;
-        // No set-uid, set-gid or sticky bit; the owner can always read and replace the file.
-        const mode_t mode = (archive_entry_perm(entry) & 0777) | 0600;
+        // A picture, whatever mode the archive names: read-write under the user's umask (0644 with
+        // the usual 022), never executable, set-uid, set-gid or sticky.
+        constexpr mode_t pictureMode = 0666;
         FileDescriptor file{::open(QFile::encodeName(path).constData(),
-                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode)};
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, pictureMode)};
         if (file.fd < 0) {
             if (errno == EEXIST)
                 throw ArchiveError(Reason::unsafeEntry, QStringLiteral("duplicate entry: ") + relative);
             throw ArchiveError(Reason::writeFailed, systemError(relative));
         }
-        ::fchmod(file.fd, mode);  // the umask may have narrowed it; never widened past 0777
 
         char buffer[64 * 1024];
         for (;;) {
