@@ -41,6 +41,9 @@ CartOrFault decodeCart(const QByteArray &data)
 
 CartOrFault readCart(const QString &path)
 {
+    // A pipe would block the start until someone writes to it, a device may never end.
+    if (!QFileInfo(path).isFile())
+        return QStringLiteral("%1 is not a regular file").arg(QFileInfo(path).fileName());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return file.errorString();
