@@ -1,6 +1,7 @@
 #include "CartService.h"
 
 #include "AppConfig.h"
+#include "AtomicFile.h"
 #include "Log.h"
 
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <variant>
 
@@ -60,14 +60,7 @@ std::optional<QString> writeCart(const QString &path, const QList<CartItem> &ite
     QJsonArray lines;
     for (const CartItem &item : items)
         lines.append(item.toJson());
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    file.write(QJsonDocument(lines).toJson(QJsonDocument::Compact));
-    if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
+    return AtomicFile::write(path, QJsonDocument(lines).toJson(QJsonDocument::Compact));
 }
 
 }
