@@ -1,3 +1,6 @@
+#include "AccountFixture.h"
+#include "AuthError.h"
+#include "AuthService.h"
 #include "AwaitTask.h"
 #include "CartService.h"
 #include "DownloadService.h"
@@ -18,6 +21,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
+#include <QSignalSpy>
 #include <QTest>
 
 // Every file the application keeps, written on a disk that is full or read-only for real (a
@@ -218,6 +222,42 @@ private slots:
         QCOMPARE(downloads.cachedImage(QStringLiteral("w1-slug"), Orientation::landscape), std::nullopt);
     }
 
+    // A read-only data folder keeps the stored session: the user stays signed in and is told,
+    // as the next start would find the session again.
+    void signOutOnAReadOnlyDiskSaysSo()
+    {
+        ScratchFileSystem disk;
+        ZN_REQUIRE_SCRATCH(disk);
+        AccountFixture account;
+        FileSessionStorage storage(disk.filePath(QStringLiteral("session")));
+        const auto newClient = [&] { return std::make_unique<AuthClient>(account.endpoint(), account.network, storage, account.clock); };
+        const std::unique_ptr<AuthClient> client = newClient();
+        AuthService auth(*client, account.network, account.clock);
+        const QString email = QStringLiteral("reader@example.com");
+        await(auth.sendOTP(email));
+        await(auth.verifyOTP(email, account.lastMail(email).value(QStringLiteral("code")).toString()));
+        QVERIFY(auth.isSignedIn());
+
+        QVERIFY(disk.setReadOnly(true));
+        QSignalSpy errors(&auth, &AuthService::signOutErrorChanged);
+        {
+            LogCapture log;
+            await(auth.signOut());
+            QCOMPARE(log.lines(), QStringList{QStringLiteral("com.quenby.zarnova.auth [error] sign-out failed: The saved sign-in "
+                                                             "could not be removed from this computer.")});
+        }
+        QVERIFY(auth.isSignedIn());
+        QCOMPARE(auth.property("signOutError").toString(), AuthService::signOutErrorMessage);
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(await(newClient()->currentSession()).email, email);
+
+        // Writable again: the sign-out goes through and the message goes.
+        QVERIFY(disk.setReadOnly(false));
+        await(auth.signOut());
+        QVERIFY(!auth.isSignedIn());
+        QCOMPARE(auth.property("signOutError").toString(), QString());
+        QVERIFY_THROWS_EXCEPTION(AuthError, await(newClient()->currentSession()));
+    }
 };
 
 QTEST_GUILESS_MAIN(DiskFaultTest)

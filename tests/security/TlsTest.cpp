@@ -155,7 +155,7 @@ void TlsTest::everyOperationRefusesTheServer()
     {
         QCoro::Task<std::optional<QByteArray>> read(QString) override { co_return std::nullopt; }
         QCoro::Task<> write(QString, QByteArray) override { co_return; }
-        QCoro::Task<> remove(QString) override { co_return; }
+        QCoro::Task<bool> remove(QString) override { co_return true; }
         QString description() const override { return QStringLiteral("none"); }
     } storage;
     AuthClient client(endpoint, m_network, storage, m_clock);

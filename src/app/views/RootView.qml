@@ -138,6 +138,24 @@ Item {
     }
 
     AlertDialog {
+        objectName: "signOutAlert"
+        title: "Sign Out"
+        message: root.auth && root.auth.signOutError ? root.auth.signOutError : ""
+        visible: message.length > 0
+        onDismissed: if (root.auth) root.auth.clearSignOutError()
+    }
+
+    AlertDialog {
+        objectName: "accountSwitchAlert"
+        title: "Switch Account?"
+        message: root.auth && root.auth.accountSwitchQuestion ? root.auth.accountSwitchQuestion : ""
+        actionTitle: "Switch"
+        visible: message.length > 0
+        onActionChosen: if (root.auth) root.auth.confirmAccountSwitch()
+        onDismissed: if (root.auth) root.auth.declineAccountSwitch()
+    }
+
+    AlertDialog {
         objectName: "signInLinkAlert"
         title: "Sign-In Link"
         message: root.deepLinks && root.deepLinks.lastError ? root.deepLinks.lastError : ""
