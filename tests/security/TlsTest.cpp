@@ -134,7 +134,7 @@ void TlsTest::serverWorksForAClientThatTrustsIt()
     tls.addCaCertificate(QSslCertificate(certificatePem));
     request.setSslConfiguration(tls);
     const HttpAnswer answer = await(exchange(m_network, request, "POST", "{}", {std::chrono::seconds(10),
-                                                                              std::chrono::seconds(10)}));
+                                                                              std::chrono::seconds(10)}, 1 << 20));
     QCOMPARE(answer.status, 200);
     QCOMPARE(m_server->requests, 1);
 }

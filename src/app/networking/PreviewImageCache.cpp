@@ -183,7 +183,7 @@ QCoro::Task<std::optional<QImage>> PreviewImageCache::load(QString path, double 
 
     HttpAnswer answer;
     try {
-        QCoro::Task<HttpAnswer> fetching = exchange(m_network, QNetworkRequest(*url), "GET", {}, m_fetchTimeouts);
+        QCoro::Task<HttpAnswer> fetching = exchange(m_network, QNetworkRequest(*url), "GET", {}, m_fetchTimeouts, maxPreviewBytes);
         answer = co_await std::move(fetching);
     } catch (const TransportError &error) {
         qCCritical(Log::images, "preview fetch %s failed: %s", qUtf8Printable(path), qUtf8Printable(error.description()));

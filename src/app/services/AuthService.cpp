@@ -257,7 +257,7 @@ QCoro::Task<> AuthService::claimGuestPurchases()
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     attachAuth(request);
-    const HttpAnswer answer = co_await exchange(m_network, request, "POST", QByteArray(), m_claimTimeouts);
+    const HttpAnswer answer = co_await exchange(m_network, request, "POST", QByteArray(), m_claimTimeouts, claimAnswerBytes);
     if (!answer.isSuccess())
         throw ClaimPurchasesError(answer.status, utf8OrEmpty(answer.body));
 }

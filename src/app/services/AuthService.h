@@ -33,6 +33,8 @@ class AuthService : public QObject
 public:
     // The claim request's limits: 15 s without progress, 60 s in all.
     static constexpr HttpTimeouts defaultClaimTimeouts{std::chrono::seconds(15), std::chrono::seconds(60)};
+    // The claim's answer is a short confirmation, only its status is read.
+    static constexpr qint64 claimAnswerBytes = 64 << 10;
 
     // Starts observing the client's auth state at once; the stored session arrives shortly after.
     AuthService(AuthClient &client, QNetworkAccessManager &network, Clock &clock,

@@ -167,7 +167,7 @@ QCoro::Task<QJsonObject> AuthClient::call(QByteArray verb, QString path, QUrlQue
         bytes = QJsonDocument(*body).toJson(QJsonDocument::Compact);
     }
 
-    const HttpAnswer answer = co_await exchange(m_network, request, verb, bytes, m_options.timeouts);
+    const HttpAnswer answer = co_await exchange(m_network, request, verb, bytes, m_options.timeouts, maxAnswerBytes);
     if (!answer.isSuccess())
         throw errorFrom(answer);
     if (answer.body.trimmed().isEmpty())

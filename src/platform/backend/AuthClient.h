@@ -77,6 +77,8 @@ public:
     QCoro::Task<std::optional<QString>> currentAccessToken() override;
     QCoro::Task<std::optional<QString>> refreshedAccessToken(const QString &rejectedToken) override;
 
+    // The longest answer kept: a session with its user record is a few KiB.
+    static constexpr qint64 maxAnswerBytes = 1 << 20;
     static constexpr std::chrono::seconds autoRefreshTick{30};
     static constexpr qint64 autoRefreshThresholdSeconds = 90;
     // A token this close to its expiry is not sent any more.
