@@ -63,6 +63,7 @@ Item {
                     spacing: 12
 
                     Text {
+                        textFormat: Text.PlainText
                         text: screen.item && screen.item.navigationTitle !== undefined
                               ? screen.item.navigationTitle : ""
                         font.pixelSize: Theme.headlineSize

@@ -25,6 +25,7 @@ Sheet {
         spacing: 10
 
         Text {
+            textFormat: Text.PlainText
             width: 260
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -36,6 +37,7 @@ Sheet {
             Accessible.name: text
         }
         Text {
+            textFormat: Text.PlainText
             width: 260
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

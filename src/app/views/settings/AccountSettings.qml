@@ -35,6 +35,7 @@ Column {
                     GradientStop { position: 1; color: Theme.accent }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "initials"
                     anchors.centerIn: parent
                     text: SettingsPresenter.initials(account.email)
@@ -49,6 +50,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
                 Text {
+                    textFormat: Text.PlainText
                     text: account.email
                     font.pixelSize: Theme.bodySize
                     font.weight: Font.Medium
@@ -69,6 +71,7 @@ Column {
             visible: !account.signedIn
             spacing: 12
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: Theme.symbol("person.crop.circle")
                 font.family: Theme.iconFont
@@ -77,6 +80,7 @@ Column {
                 Accessible.ignored: true
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: "You're not signed in."
                 font.pixelSize: Theme.bodySize

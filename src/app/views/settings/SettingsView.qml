@@ -47,6 +47,7 @@ Item {
                     contentItem: Column {
                         spacing: 2
                         Text {
+                            textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: Theme.symbol(tab.modelData.symbol)
                             font.family: Theme.iconFont
@@ -54,6 +55,7 @@ Item {
                             color: tab.checked ? Theme.accent : Theme.secondary
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: tab.text
                             font.pixelSize: Theme.captionSize
