@@ -2,13 +2,14 @@ import QtQuick
 import Zarnova
 
 // The account and its membership: who is signed in, "Manage Subscription…" for members, signing
-// in or out.
+// in or out; and why nothing is kept on this computer, when that is so.
 Column {
     id: account
 
     property QtObject auth
     property QtObject library
     property QtObject checkout
+    property QtObject dataFolder
     property bool showSignIn: false
 
     readonly property string email: auth && auth.email ? auth.email : ""
@@ -113,6 +114,24 @@ Column {
             kind: ActionButton.Plain
             tint: Theme.red
             onClicked: AccountActions.signOut(account.auth)
+        }
+    }
+
+    FormSection {
+        width: account.width - 2 * account.padding
+        visible: notice.text.length > 0
+
+        Text {
+            id: notice
+            objectName: "dataFolderNotice"
+            textFormat: Text.PlainText
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: account.dataFolder && account.dataFolder.notice ? account.dataFolder.notice : ""
+            font.pixelSize: Theme.calloutSize
+            color: Theme.red
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 

@@ -15,6 +15,7 @@ Item {
     property QtObject wallpaperController: Services.wallpaperController
     property QtObject launchAtLogin: Services.launchAtLogin
     property QtObject storage: Services.storageUsage
+    property QtObject dataFolder: Services.dataFolder
     property QtObject updater: Services.updater
     // False while the window is hidden, so the storage tab reads its size again when it comes back.
     property bool windowShown: true
@@ -75,6 +76,7 @@ Item {
                 auth: view.auth
                 library: view.library
                 checkout: view.checkout
+                dataFolder: view.dataFolder
             }
             WallpaperSettings {
                 controller: view.wallpaperController
