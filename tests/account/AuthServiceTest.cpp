@@ -8,6 +8,7 @@
 #include "SupabaseSessionCookie.h"
 #include "WebAPIClient.h"
 
+#include <QCoroSignal>
 #include <QNetworkRequest>
 #include <QSignalSpy>
 
@@ -15,6 +16,36 @@ using namespace std::chrono_literals;
 
 namespace {
 const QString email = QStringLiteral("reader@example.com");
+
+// The fixture's storage, with the stored session held back until open() (a slow keyring).
+class GatedStorage final : public QObject, public SessionStorage
+{
+    Q_OBJECT
+public:
+    GatedStorage(SessionStorage &inner, QString gatedKey) : m_inner(inner), m_gatedKey(std::move(gatedKey)) {}
+    void open()
+    {
+        m_open = true;
+        emit opened();
+    }
+    QCoro::Task<std::optional<QByteArray>> read(QString key) override
+    {
+        if (key == m_gatedKey && !m_open)
+            co_await qCoro(this, &GatedStorage::opened);
+        co_return co_await m_inner.read(key);
+    }
+    QCoro::Task<> write(QString key, QByteArray value) override { co_await m_inner.write(key, value); }
+    QCoro::Task<bool> remove(QString key) override { co_return co_await m_inner.remove(key); }
+    QString description() const override { return QStringLiteral("gated"); }
+
+signals:
+    void opened();
+
+private:
+    SessionStorage &m_inner;
+    QString m_gatedKey;
+    bool m_open = false;
+};
 const QString claimPath = QStringLiteral("/api/claim-purchases");
 }
 
@@ -291,6 +322,24 @@ private slots:
         launch();
         QTRY_VERIFY(m_auth->hasReadStoredSession());
         QCOMPARE(m_auth->email(), confirmed ? address : email);
+    }
+
+    // A link that started the app, before the stored session was read, asks all the same.
+    void otherAccountsLinkAtStartAsksFirst()
+    {
+        signInWithCode();
+        const QUrl link = mailedLink(QStringLiteral("someone.else@example.com"));
+        m_auth.reset();
+        GatedStorage gated(m_fixture->storage, m_client->storageKey());
+        AuthClient client(m_fixture->endpoint(), m_fixture->network, gated, m_fixture->clock);
+        AuthService auth(client, m_fixture->network, m_fixture->clock);
+        StartedTask<void> handling(auth.handleSignInLink(link));
+        QTRY_COMPARE(m_fixture->requestCount(QStringLiteral("/auth/v1/token")), 1);
+        gated.open();
+        QTRY_VERIFY(handling.done());
+        handling.take();
+        QCOMPARE(auth.email(), email);
+        QVERIFY(!auth.accountSwitchQuestion().isEmpty());
     }
 
     // The same account's link, opened while signed in, needs no question.

@@ -8,6 +8,7 @@
 #include "Log.h"
 #include "SupabaseSessionCookie.h"
 
+#include <QCoroSignal>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QStringDecoder>
@@ -183,6 +184,12 @@ QCoro::Task<> AuthService::handleSignInLink(QUrl link)
     }
     if (!self)
         co_return;
+    // A link that started the app may arrive before the stored session has been read.
+    if (linked && !m_storedSessionRead) {
+        co_await qCoro(this, &AuthService::storedSessionRead);
+        if (!self)
+            co_return;
+    }
     if (linked) {
         // Someone else's link never replaces the signed-in account without asking.
         if (m_session && m_session->userId != linked->userId)
