@@ -121,6 +121,16 @@ Item {
             verify(named(view, text))
         }
 
+        // A sign-out that could not remove the saved session is told on the tab it was pressed on.
+        function test_failedSignOutIsShown() {
+            const view = make()
+            auth.isSignedIn = true
+            auth.email = "jane.doe@example.com"
+            verify(!Find.byObjectName(view, "signOutNotice").visible)
+            auth.signOutError = "You're still signed in: the saved sign-in could not be removed from this computer."
+            verify(named(view, auth.signOutError))
+        }
+
         function test_subscriptionAlertShowsAndClearsTheCheckoutError() {
             const view = make()
             const alert = findChild(view, "subscriptionAlert")

@@ -115,6 +115,19 @@ Column {
             tint: Theme.red
             onClicked: AccountActions.signOut(account.auth)
         }
+        // Here too: the main window, which shows it as an alert, may be closed.
+        Text {
+            objectName: "signOutNotice"
+            textFormat: Text.PlainText
+            visible: text.length > 0
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: account.auth && account.auth.signOutError ? account.auth.signOutError : ""
+            font.pixelSize: Theme.calloutSize
+            color: Theme.red
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
     }
 
     FormSection {
