@@ -28,14 +28,26 @@ public:
         m_open = true;
         emit opened();
     }
+    // Named tasks: GCC 12 destroys the temporaries of a co_await expression twice.
     QCoro::Task<std::optional<QByteArray>> read(QString key) override
     {
-        if (key == m_gatedKey && !m_open)
-            co_await qCoro(this, &GatedStorage::opened);
-        co_return co_await m_inner.read(key);
+        if (key == m_gatedKey && !m_open) {
+            auto opening = qCoro(this, &GatedStorage::opened);
+            co_await opening;
+        }
+        QCoro::Task<std::optional<QByteArray>> reading = m_inner.read(key);
+        co_return co_await std::move(reading);
     }
-    QCoro::Task<> write(QString key, QByteArray value) override { co_await m_inner.write(key, value); }
-    QCoro::Task<bool> remove(QString key) override { co_return co_await m_inner.remove(key); }
+    QCoro::Task<> write(QString key, QByteArray value) override
+    {
+        QCoro::Task<> writing = m_inner.write(key, value);
+        co_await std::move(writing);
+    }
+    QCoro::Task<bool> remove(QString key) override
+    {
+        QCoro::Task<bool> removing = m_inner.remove(key);
+        co_return co_await std::move(removing);
+    }
     QString description() const override { return QStringLiteral("gated"); }
 
 signals:
