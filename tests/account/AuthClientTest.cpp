@@ -322,6 +322,7 @@ private slots:
         const auto error = failureOf<AuthError>(client->sessionFromLink(QUrl(link)));
         QVERIFY(error);
         QCOMPARE(error->reason(), AuthError::Reason::invalidLink);
+        QCOMPARE(error->message(), QStringLiteral("This sign-in link carries its tokens, which links from this app never do."));
         QCOMPARE(changes.count(), 0);
         QCOMPARE(m_fixture->requestCount(QStringLiteral("/auth/v1/user")), 0);
     }

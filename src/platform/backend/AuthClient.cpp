@@ -301,8 +301,11 @@ QCoro::Task<BackendSession> AuthClient::sessionInLink(QUrl link)
             throw AuthError::sessionMissing();
         co_await m_storage.remove(verifierKey());
     } else if (m_options.flow == AuthFlow::pkce) {
+        const bool carriesTokens = parameters.contains(QStringLiteral("access_token"))
+            || parameters.contains(QStringLiteral("refresh_token"));
         throw AuthError(AuthError::Reason::invalidLink,
-                        QStringLiteral("This sign-in link carries its tokens, which links from this app never do."));
+                        carriesTokens ? QStringLiteral("This sign-in link carries its tokens, which links from this app never do.")
+                                      : QStringLiteral("The sign-in link holds no session."));
     } else {
         bool expiresInIsNumber = false;
         const double expiresIn = parameters.value(QStringLiteral("expires_in")).toDouble(&expiresInIsNumber);
