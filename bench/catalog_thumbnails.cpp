@@ -98,7 +98,7 @@ int main(int argc, char **argv)
             QNetworkRequest request(QUrl(base + QStringLiteral("/api/preview-urls")));
             request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
             const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("paths"), QJsonArray::fromStringList(chunk)}}).toJson();
-            QCoro::Task<HttpAnswer> call = exchange(network, request, "POST", body, {std::chrono::seconds(30), std::chrono::seconds(60)});
+            QCoro::Task<HttpAnswer> call = exchange(network, request, "POST", body, {std::chrono::seconds(30), std::chrono::seconds(60)}, 1 << 20);
             const HttpAnswer answer = co_await std::move(call);
             QHash<QString, QUrl> urls;
             const QJsonObject signedURLs = QJsonDocument::fromJson(answer.body).object().value(QStringLiteral("urls")).toObject();

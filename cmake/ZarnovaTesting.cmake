@@ -1,12 +1,13 @@
 # zn_add_qtest(<name> SOURCES <files...> LIBS <targets...> [ENVIRONMENT <VAR=value...>] [TIMEOUT <s>]
-#              [LAUNCHER <command...>])
+#              [LAUNCHER <command...>] [ARGS <arguments...>])
 # One QtTest executable registered with CTest, headless by default; LAUNCHER runs it inside
-# another command (e.g. dbus-run-session -- for a private session bus).
+# another command (e.g. dbus-run-session -- for a private session bus); ARGS are passed to it
+# (e.g. the test functions to run).
 function(zn_add_qtest name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LAUNCHER" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LAUNCHER;ARGS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
-    add_test(NAME ${name} COMMAND ${ARG_LAUNCHER} $<TARGET_FILE:${name}>)
+    add_test(NAME ${name} COMMAND ${ARG_LAUNCHER} $<TARGET_FILE:${name}> ${ARG_ARGS})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()

@@ -18,10 +18,10 @@ public:
         values.insert(key, value);
         co_return;
     }
-    QCoro::Task<> remove(QString key) override
+    QCoro::Task<bool> remove(QString key) override
     {
         values.remove(key);
-        co_return;
+        co_return true;
     }
     QString description() const override { return QStringLiteral("memory"); }
 

@@ -1,5 +1,6 @@
 #include "WallpaperStore.h"
 
+#include "AtomicFile.h"
 #include "StoreFileError.h"
 #include "WallpaperConfiguration.h"
 #include "WallpaperError.h"
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -70,9 +70,8 @@ void WallpaperStore::write(plist_t root) const
 
 void WallpaperStore::writeBytes(const QByteArray &bytes) const
 {
-    QSaveFile file(m_indexURL);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw StoreFileError(QStringLiteral("%1: %2").arg(m_indexURL, file.errorString()));
+    if (const std::optional<QString> fault = AtomicFile::write(m_indexURL, bytes))
+        throw StoreFileError(*fault);
 }
 
 QStringList WallpaperStore::rootKeys(plist_t root)

@@ -30,10 +30,10 @@ qint64 AppSettings::monthlyCredits() const
 std::optional<AppSettings> AppSettings::fromJson(JsonRecordReader row, QString *error)
 {
     AppSettings settings{
-        .defaultWallpaperPriceCents = row.integer("default_wallpaper_price_cents"),
-        .defaultPackPriceCents = row.integer("default_pack_price_cents"),
-        .subscriptionMonthlyCents = row.optionalInteger("subscription_monthly_cents"),
-        .subscriptionYearlyCents = row.optionalInteger("subscription_yearly_cents"),
+        .defaultWallpaperPriceCents = row.amount("default_wallpaper_price_cents"),
+        .defaultPackPriceCents = row.amount("default_pack_price_cents"),
+        .subscriptionMonthlyCents = row.optionalAmount("subscription_monthly_cents"),
+        .subscriptionYearlyCents = row.optionalAmount("subscription_yearly_cents"),
         .yearlyMonthlyCredits = row.optionalInteger("yearly_monthly_credits"),
     };
     return row.result(std::move(settings), error);

@@ -7,7 +7,7 @@ std::optional<CartItem> CartItem::fromJson(JsonRecordReader line, QString *error
         .id = line.text("id"),
         .slug = line.text("slug"),
         .title = line.text("title"),
-        .priceCents = line.integer("priceCents"),
+        .priceCents = line.amount("priceCents"),
         .onSale = line.boolean("onSale"),
         .previewPath = line.text("previewPath"),
     };

@@ -141,6 +141,25 @@ std::optional<qint64> JsonRecordReader::optionalInteger(const char *key)
     return readInteger(key, Presence::optional);
 }
 
+std::optional<qint64> JsonRecordReader::readAmount(const char *key, Presence presence)
+{
+    const std::optional<qint64> cents = readInteger(key, presence);
+    // Nothing is sold below nothing: a negative price would show, total and charge as a credit.
+    if (cents && *cents < 0)
+        fail(key, QStringLiteral("is a negative amount"));
+    return cents;
+}
+
+qint64 JsonRecordReader::amount(const char *key)
+{
+    return readAmount(key, Presence::required).value_or(0);
+}
+
+std::optional<qint64> JsonRecordReader::optionalAmount(const char *key)
+{
+    return readAmount(key, Presence::optional);
+}
+
 bool JsonRecordReader::boolean(const char *key)
 {
     const std::optional<Field> value = field(key, Presence::required);

@@ -26,6 +26,9 @@ public:
     std::optional<QString> optionalText(const char *key);
     qint64 integer(const char *key);
     std::optional<qint64> optionalInteger(const char *key);
+    // An amount in cents: a whole number, never below zero.
+    qint64 amount(const char *key);
+    std::optional<qint64> optionalAmount(const char *key);
     bool boolean(const char *key);
 
     template <RawEnum E>
@@ -68,6 +71,7 @@ private:
     std::optional<Field> field(const char *key, Presence presence);
     std::optional<QString> readText(const char *key, Presence presence);
     std::optional<qint64> readInteger(const char *key, Presence presence);
+    std::optional<qint64> readAmount(const char *key, Presence presence);
     void fail(const char *key, const QString &problem);
 
     QJsonObject m_object;

@@ -13,7 +13,7 @@ std::optional<Pack> Pack::fromJson(JsonRecordReader row, QString *error)
         .slug = row.text("slug"),
         .title = row.text("title"),
         .description = row.optionalText("description"),
-        .priceCents = row.optionalInteger("price_cents"),
+        .priceCents = row.optionalAmount("price_cents"),
         .previewPath = row.text("preview_path"),
         .isPublished = row.boolean("is_published"),
         .isMonthly = row.boolean("is_monthly"),

@@ -17,7 +17,7 @@ std::optional<Wallpaper> Wallpaper::fromJson(JsonRecordReader row, QString *erro
         .slug = row.text("slug"),
         .title = row.text("title"),
         .description = row.optionalText("description"),
-        .priceCents = row.optionalInteger("price_cents"),
+        .priceCents = row.optionalAmount("price_cents"),
         .landscapePreviewPath = row.text("landscape_preview_path"),
         .portraitPreviewPath = row.text("portrait_preview_path"),
         .landscapeFilePath = row.text("landscape_file_path"),

@@ -301,11 +301,42 @@ private slots:
         QFETCH(QString, link);
         QFETCH(AuthError::Reason, reason);
         QFETCH(QString, message);
-        auto client = m_fixture->newClient();
+        // The flow that reads tokens in a link; a code is read by either.
+        auto client = m_fixture->newClient(AuthFlow::implicit);
         const auto error = failureOf<AuthError>(client->sessionFromLink(QUrl(link)));
         QVERIFY(error);
         QCOMPARE(error->reason(), reason);
         QCOMPARE(error->message(), message);
+    }
+
+    // Our e-mails carry a code: tokens in a link come from someone else, even valid ones.
+    void codeFlowRefusesTokensInALink()
+    {
+        auto other = m_fixture->newClient(AuthFlow::implicit);
+        const BackendSession someoneElse = signIn(*other, QStringLiteral("someone.else@example.com"));
+        const QString link = QStringLiteral("zarnova://auth#access_token=%1&refresh_token=%2&expires_in=3600&token_type=bearer&type=magiclink")
+                                 .arg(someoneElse.accessToken, someoneElse.refreshToken);
+
+        auto client = m_fixture->newClient(AuthFlow::pkce);
+        QSignalSpy changes(client.get(), &AuthClient::authStateChanged);
+        const auto error = failureOf<AuthError>(client->sessionFromLink(QUrl(link)));
+        QVERIFY(error);
+        QCOMPARE(error->reason(), AuthError::Reason::invalidLink);
+        QCOMPARE(error->message(), QStringLiteral("This sign-in link carries its tokens, which links from this app never do."));
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(m_fixture->requestCount(QStringLiteral("/auth/v1/user")), 0);
+    }
+
+    // Signed in by the mailed code, the link's verifier has no use left.
+    void codeSignInLeavesNoVerifier()
+    {
+        auto client = m_fixture->newClient(AuthFlow::pkce);
+        await(client->signInWithOTP(email));
+        const QString verifier = m_fixture->storage.pathFor(QStringLiteral("sb-zarnovalocalstoredev-auth-token-code-verifier"));
+        QVERIFY(QFileInfo::exists(verifier));
+        const QString code = m_fixture->lastMail(email).value("code").toString();
+        await(client->verifyOTP(email, code, EmailOTPType::email));
+        QVERIFY(!QFileInfo::exists(verifier));
     }
 
     void linkTokenThatIsNoJWTIsRefusedByTheServer()

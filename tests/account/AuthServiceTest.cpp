@@ -8,6 +8,7 @@
 #include "SupabaseSessionCookie.h"
 #include "WebAPIClient.h"
 
+#include <QCoroSignal>
 #include <QNetworkRequest>
 #include <QSignalSpy>
 
@@ -15,6 +16,48 @@ using namespace std::chrono_literals;
 
 namespace {
 const QString email = QStringLiteral("reader@example.com");
+
+// The fixture's storage, with the stored session held back until open() (a slow keyring).
+class GatedStorage final : public QObject, public SessionStorage
+{
+    Q_OBJECT
+public:
+    GatedStorage(SessionStorage &inner, QString gatedKey) : m_inner(inner), m_gatedKey(std::move(gatedKey)) {}
+    void open()
+    {
+        m_open = true;
+        emit opened();
+    }
+    // Named tasks: GCC 12 destroys the temporaries of a co_await expression twice.
+    QCoro::Task<std::optional<QByteArray>> read(QString key) override
+    {
+        if (key == m_gatedKey && !m_open) {
+            auto opening = qCoro(this, &GatedStorage::opened);
+            co_await opening;
+        }
+        QCoro::Task<std::optional<QByteArray>> reading = m_inner.read(key);
+        co_return co_await std::move(reading);
+    }
+    QCoro::Task<> write(QString key, QByteArray value) override
+    {
+        QCoro::Task<> writing = m_inner.write(key, value);
+        co_await std::move(writing);
+    }
+    QCoro::Task<bool> remove(QString key) override
+    {
+        QCoro::Task<bool> removing = m_inner.remove(key);
+        co_return co_await std::move(removing);
+    }
+    QString description() const override { return QStringLiteral("gated"); }
+
+signals:
+    void opened();
+
+private:
+    SessionStorage &m_inner;
+    QString m_gatedKey;
+    bool m_open = false;
+};
 const QString claimPath = QStringLiteral("/api/claim-purchases");
 }
 
@@ -24,6 +67,9 @@ class AuthServiceTest : public QObject
     std::unique_ptr<AccountFixture> m_fixture;
     std::unique_ptr<AuthClient> m_client;
     std::unique_ptr<AuthService> m_auth;
+    // Where another person's app keeps its session.
+    QTemporaryDir m_otherFolder;
+    FileSessionStorage m_otherStorage{m_otherFolder.path()};
 
     // A fresh process over the same stored session.
     void launch(AuthFlow flow = AuthFlow::pkce)
@@ -231,6 +277,91 @@ private slots:
         QVERIFY(m_auth->isSignedIn());
         QCOMPARE(m_auth->email(), email);
         QCOMPARE(m_fixture->requestCount(claimPath), 1);
+    }
+
+    // A link with another account's valid tokens, opened while signed in, never signs it in.
+    void tokenLinkLeavesTheAccountAlone()
+    {
+        signInWithCode();
+        const BackendSession mine = *m_auth->session();
+        AuthClient other(m_fixture->endpoint(), m_fixture->network, m_otherStorage, m_fixture->clock);
+        const QString address = QStringLiteral("someone.else@example.com");
+        await(other.signInWithOTP(address));
+        const BackendSession theirs = await(other.verifyOTP(address, m_fixture->lastMail(address).value("code").toString(),
+                                                            EmailOTPType::email));
+        const QUrl link(QStringLiteral("zarnova://auth#access_token=%1&refresh_token=%2&expires_in=3600&token_type=bearer")
+                            .arg(theirs.accessToken, theirs.refreshToken));
+
+        const auto error = failureOf<AuthError>(m_auth->handleSignInLink(link));
+        QVERIFY(error);
+        QCOMPARE(error->reason(), AuthError::Reason::invalidLink);
+        QCOMPARE(m_auth->session(), mine);
+        launch();
+        QTRY_VERIFY(m_auth->hasReadStoredSession());
+        QCOMPARE(m_auth->session(), mine);
+    }
+
+    // Another account's own sign-in link waits for the user's answer before it replaces anyone.
+    void otherAccountsLinkAsksFirst_data()
+    {
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("switch") << true;
+        QTest::newRow("keep") << false;
+    }
+    void otherAccountsLinkAsksFirst()
+    {
+        QFETCH(bool, confirmed);
+        signInWithCode();
+        const BackendSession mine = *m_auth->session();
+        const QString address = QStringLiteral("someone.else@example.com");
+        QSignalSpy questions(m_auth.get(), &AuthService::accountSwitchChanged);
+        await(m_auth->handleSignInLink(mailedLink(address)));
+        QCOMPARE(m_auth->session(), mine);
+        QCOMPARE(questions.count(), 1);
+        QCOMPARE(m_auth->property("accountSwitchQuestion").toString(),
+                 QStringLiteral("You're signed in as %1. Sign out and sign in as %2 with this link?").arg(email, address));
+
+        QSignalSpy sessions(m_auth.get(), &AuthService::sessionChanged);
+        if (confirmed)
+            m_auth->confirmAccountSwitch();
+        else
+            m_auth->declineAccountSwitch();
+        QCOMPARE(m_auth->property("accountSwitchQuestion").toString(), QString());
+        if (confirmed)
+            QTRY_COMPARE(m_auth->email(), address);
+        else
+            QCOMPARE(sessions.count(), 0);
+        launch();
+        QTRY_VERIFY(m_auth->hasReadStoredSession());
+        QCOMPARE(m_auth->email(), confirmed ? address : email);
+    }
+
+    // A link that started the app, before the stored session was read, asks all the same.
+    void otherAccountsLinkAtStartAsksFirst()
+    {
+        signInWithCode();
+        const QUrl link = mailedLink(QStringLiteral("someone.else@example.com"));
+        m_auth.reset();
+        GatedStorage gated(m_fixture->storage, m_client->storageKey());
+        AuthClient client(m_fixture->endpoint(), m_fixture->network, gated, m_fixture->clock);
+        AuthService auth(client, m_fixture->network, m_fixture->clock);
+        StartedTask<void> handling(auth.handleSignInLink(link));
+        QTRY_COMPARE(m_fixture->requestCount(QStringLiteral("/auth/v1/token")), 1);
+        gated.open();
+        QTRY_VERIFY(handling.done());
+        handling.take();
+        QCOMPARE(auth.email(), email);
+        QVERIFY(!auth.accountSwitchQuestion().isEmpty());
+    }
+
+    // The same account's link, opened while signed in, needs no question.
+    void ownLinkWhileSignedInAsksNothing()
+    {
+        signInWithCode();
+        QSignalSpy questions(m_auth.get(), &AuthService::accountSwitchChanged);
+        await(m_auth->handleSignInLink(mailedLink()));
+        QCOMPARE(questions.count(), 0);
+        QCOMPARE(m_auth->email(), email);
     }
 
     void usedLinkWithoutSessionThrowsItsError()

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct LogLine {
@@ -213,6 +215,35 @@ private slots:
         QVERIFY(cart.items().isEmpty());
         QVERIFY(!QFileInfo::exists(m_path));
         verifyOneAppError(log.lines(), "^cart load failed, resetting: \\S.*$");
+    }
+
+    // Anything but a regular file (a pipe would block the start for good) is damaged.
+    void specialFileResetsTheCart_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("pipe") << "pipe";
+        QTest::newRow("link to a device") << "device";
+        QTest::newRow("folder") << "folder";
+    }
+
+    void specialFileResetsTheCart()
+    {
+        QFETCH(QString, kind);
+        QVERIFY(QDir().mkpath(QFileInfo(m_path).path()));
+        const QByteArray path = QFile::encodeName(m_path);
+        if (kind == "pipe")
+            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        else if (kind == "device")
+            QVERIFY(QFile::link("/dev/null", m_path));
+        else
+            QVERIFY(QDir().mkpath(m_path));
+
+        LogCapture log;
+        CartService cart(m_path);
+        QVERIFY(cart.items().isEmpty());
+        verifyOneAppError(log.lines(), "^cart load failed, resetting: cart.json is not a regular file$");
+        if (kind != "folder")
+            QVERIFY(!QFileInfo(m_path).exists() && !QFileInfo(m_path).isSymLink());
     }
 
     void emptyOrMissingFileLoadsSilently()

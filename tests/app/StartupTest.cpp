@@ -15,6 +15,7 @@ private slots:
     void malformedCartIsDeletedAtStartup();
     void validCartSurvivesRestarts();
     void sessionStorageIsNamedAtStartup();
+    void unusableDataFolderIsToldOnceAndTheAppRuns();
 
 private:
     struct Run
@@ -22,7 +23,7 @@ private:
         int exitCode;
         QString standardError;
     };
-    Run startApp(const QTemporaryDir &home);
+    Run startApp(const QTemporaryDir &home, const QString &dataHome = {});
     static QString cartPath(const QTemporaryDir &home);
 };
 
@@ -31,12 +32,12 @@ QString StartupTest::cartPath(const QTemporaryDir &home)
     return home.filePath(QStringLiteral("data/Zarnova/cart.json"));
 }
 
-StartupTest::Run StartupTest::startApp(const QTemporaryDir &home)
+StartupTest::Run StartupTest::startApp(const QTemporaryDir &home, const QString &dataHome)
 {
     QProcess app;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.isEmpty() ? home.filePath(QStringLiteral("data")) : dataHome);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
     env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
@@ -103,6 +104,25 @@ void StartupTest::sessionStorageIsNamedAtStartup()
     QVERIFY2(match.hasMatch(), qPrintable(run.standardError));
     if (match.captured(1).startsWith(QStringLiteral("file")))
         QCOMPARE(match.captured(2), home.filePath(QStringLiteral("data/Zarnova")));
+}
+
+// A data folder that cannot be made (here a file stands where it belongs) is told once, and the
+// app runs on, keeping what it needs in memory.
+void StartupTest::unusableDataFolderIsToldOnceAndTheAppRuns()
+{
+    QTemporaryDir home;
+    const QString blocked = home.filePath(QStringLiteral("not-a-folder"));
+    QFile blocker(blocked);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    const Run run = startApp(home, blocked);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.standardError));
+    QVERIFY2(run.standardError.contains(QStringLiteral("self-test: every view loaded")), qPrintable(run.standardError));
+    const QString line = QStringLiteral("com.quenby.zarnova.app [error] data folder unusable, keeping everything in memory: "
+                                        "%1/Zarnova: Not a directory")
+                             .arg(blocked);
+    QCOMPARE(run.standardError.count(line), 1);
 }
 
 QTEST_GUILESS_MAIN(StartupTest)

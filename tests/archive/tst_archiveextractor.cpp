@@ -21,7 +21,8 @@ private slots:
     void unpacks();
     void refuses_data();
     void refuses();
-    void dropsSpecialPermissionBits();
+    void picturesTakeTheUmaskNotTheArchiveMode_data();
+    void picturesTakeTheUmaskNotTheArchiveMode();
     void replacesSameNamedFiles();
     void removesStagingLeftOverByAnInterruptedRun();
 
@@ -170,15 +171,30 @@ void ArchiveExtractorTest::refuses()
     QVERIFY(!QFile::exists(QStringLiteral("/tmp/zn-evil.jpg")));
 }
 
-void ArchiveExtractorTest::dropsSpecialPermissionBits()
+void ArchiveExtractorTest::picturesTakeTheUmaskNotTheArchiveMode_data()
 {
-    QVERIFY(writeZip(archivePath(), {{"a.jpg", "land", ZipEntry::Type::file, 06755}, {"b.jpg", "b", ZipEntry::Type::file, 0}}));
+    QTest::addColumn<int>("entryMode");
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("set-uid, everyone writes and runs") << 04777 << 022 << 0644;
+    QTest::newRow("set-uid and set-gid") << 06755 << 022 << 0644;
+    QTest::newRow("no bits at all") << 0 << 022 << 0644;
+    QTest::newRow("read-only for the owner") << 0400 << 022 << 0644;
+    QTest::newRow("private umask") << 0777 << 077 << 0600;
+}
+
+void ArchiveExtractorTest::picturesTakeTheUmaskNotTheArchiveMode()
+{
+    QFETCH(int, entryMode);
+    QFETCH(int, umask);
+    QFETCH(int, expected);
+    QVERIFY(writeZip(archivePath(), {{"a.jpg", "land", ZipEntry::Type::file, entryMode}}));
+    const mode_t previous = ::umask(mode_t(umask));
     ArchiveExtractor().extract(archivePath(), folder());
+    ::umask(previous);
     struct stat info {};
     QCOMPARE(::stat(QFile::encodeName(folder() + "/a.jpg").constData(), &info), 0);
-    QCOMPARE(info.st_mode & 07777, mode_t(0755));
-    QCOMPARE(::stat(QFile::encodeName(folder() + "/b.jpg").constData(), &info), 0);
-    QCOMPARE(info.st_mode & 0600, mode_t(0600));
+    QCOMPARE(int(info.st_mode & 07777), expected);
 }
 
 void ArchiveExtractorTest::replacesSameNamedFiles()

@@ -205,6 +205,24 @@ private slots:
         QCOMPARE(log.lines(), QStringList{QStringLiteral("com.quenby.zarnova.catalog [error] packs: skipped 1 undecodable row(s)")});
     }
 
+    // A price below zero would show and total as a credit: the row is dropped like any
+    // undecodable one.
+    void wallpaperPricedBelowZeroIsNeverShown()
+    {
+        awaitTask(m_service->reload());
+        QJsonObject priced = m_service->wallpapers().first().toJson();
+        QJsonObject negative = priced;
+        negative.insert(QStringLiteral("id"), QStringLiteral("w-negative"));
+        negative.insert(QStringLiteral("price_cents"), -500);
+        answerNext(QStringLiteral("wallpapers"), QJsonArray{priced, negative});
+        LogCapture log;
+        awaitTask(m_service->reload());
+        QCOMPARE(m_service->wallpapers().size(), 1);
+        QCOMPARE(m_service->wallpapers().first().id, priced.value(QStringLiteral("id")).toString());
+        QCOMPARE(m_service->loadError(), std::nullopt);
+        QCOMPARE(log.lines(), QStringList{QStringLiteral("com.quenby.zarnova.catalog [error] wallpapers: skipped 1 undecodable row(s)")});
+    }
+
     void loadIfNeededOnlyWhileNoWallpaperIsPublished()
     {
         addFault({{QStringLiteral("prefix"), QStringLiteral("/rest/v1/app_settings")}, {QStringLiteral("kind"), QStringLiteral("status")},

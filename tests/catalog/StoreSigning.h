@@ -17,7 +17,7 @@ inline PreviewURLProvider::Signing storeSigning(QNetworkAccessManager &network, 
         QNetworkRequest request(QUrl(baseURL + QStringLiteral("/api/preview-urls")));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
         const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("paths"), QJsonArray::fromStringList(paths)}}).toJson();
-        QCoro::Task<HttpAnswer> call = exchange(network, request, "POST", body, {std::chrono::seconds(10), std::chrono::seconds(10)});
+        QCoro::Task<HttpAnswer> call = exchange(network, request, "POST", body, {std::chrono::seconds(10), std::chrono::seconds(10)}, 1 << 20);
         const HttpAnswer answer = co_await std::move(call);
         if (!answer.isSuccess())
             throw std::runtime_error("signing failed with HTTP " + std::to_string(answer.status));

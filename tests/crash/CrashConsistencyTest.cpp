@@ -1,4 +1,5 @@
 #include "CrashTargets.h"
+#include "ScratchFileSystem.h"
 
 #include <QMap>
 #include <QProcess>
@@ -15,6 +16,7 @@
 // the application's own code loads it. ZN_CRASH_KILLS sets the kills per file, ZN_CRASH_SEED
 // the random moments. A thousand kills per file take longer than QtTest lets a test function run:
 //   ZN_CRASH_KILLS=1000 QTEST_FUNCTION_TIMEOUT=3600000 build/tests/crash/CrashConsistencyTest
+// The same writers also run on a full disk, which must leave each file as it was.
 class CrashConsistencyTest : public QObject
 {
     Q_OBJECT
@@ -46,18 +48,9 @@ private slots:
         int mixed = 0;
         int mostLeftovers = 0;
         for (int kill = 0; kill < kills; ++kill) {
-            QProcess writer;
-            writer.setStandardErrorFile(logs.filePath(QStringLiteral("writer.log")));
-            writer.start(QStringLiteral(CRASH_WRITER_PATH), {target, folder.path()});
-            while (!writer.canReadLine()) {
-                QVERIFY2(writer.waitForReadyRead(20000),
-                         qPrintable(QStringLiteral("the writer never got ready: ") + log(logs)));
-            }
-            QCOMPARE(writer.readLine(), QByteArray("ready\n"));
-            std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
-            QVERIFY2(writer.state() == QProcess::Running, qPrintable(QStringLiteral("the writer stopped: ") + log(logs)));
-            ::kill(pid_t(writer.processId()), SIGKILL);
-            QVERIFY(writer.waitForFinished(20000));
+            runAndKill(target, folder.path(), std::chrono::microseconds(delayMicroseconds(random)), logs);
+            if (QTest::currentTestFailed())
+                return;
 
             const Inspection after = files->inspect(folder.path());
             QVERIFY2(after.state != Inspection::State::torn,
@@ -80,7 +73,65 @@ private slots:
               outcomes.value(QStringLiteral("absent")), mixed, mostLeftovers);
     }
 
+    // With the disk full, every write fails: each file stays the version it was, never torn, and
+    // the next start loads it.
+    void writingOnAFullDisk_data() { killedWhileWriting_data(); }
+
+    void writingOnAFullDisk()
+    {
+        QFETCH(QString, target);
+        const std::unique_ptr<CrashTarget> files = CrashTarget::named(target);
+        ScratchFileSystem disk(32 << 20);
+        ZN_REQUIRE_SCRATCH(disk);
+        const QString folder = disk.filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(folder));
+        QTemporaryDir logs;
+
+        // A first version, written with room to spare.
+        Inspection before;
+        for (int attempt = 0; attempt < 20 && before.state != Inspection::State::complete; ++attempt) {
+            runAndKill(target, folder, files->killWindow(), logs);
+            if (QTest::currentTestFailed())
+                return;
+            before = files->inspect(folder);
+        }
+        QVERIFY2(before.state == Inspection::State::complete, qPrintable(before.problem));
+
+        QVERIFY(disk.fill());
+        for (int kill = 0; kill < 3; ++kill) {
+            runAndKill(target, folder, 2 * files->killWindow(), logs);
+            if (QTest::currentTestFailed())
+                return;
+            const Inspection after = files->inspect(folder);
+            QVERIFY2(after.state != Inspection::State::torn,
+                     qPrintable(QStringLiteral("after kill %1 on a full disk: %2").arg(kill + 1).arg(after.problem)));
+            // A preview is dropped before it is fetched again; every other file must stay as it was.
+            if (target != QStringLiteral("preview cache")) {
+                QCOMPARE(int(after.state), int(Inspection::State::complete));
+                QCOMPARE(after.version, before.version);
+            }
+        }
+    }
+
 private:
+    // Starts the writer of `target` on `folder`, lets it write for `delay` once it is ready, and
+    // kills it.
+    static void runAndKill(const QString &target, const QString &folder, std::chrono::microseconds delay,
+                           const QTemporaryDir &logs)
+    {
+        QProcess writer;
+        writer.setStandardErrorFile(logs.filePath(QStringLiteral("writer.log")));
+        writer.start(QStringLiteral(CRASH_WRITER_PATH), {target, folder});
+        while (!writer.canReadLine()) {
+            QVERIFY2(writer.waitForReadyRead(20000), qPrintable(QStringLiteral("the writer never got ready: ") + log(logs)));
+        }
+        QCOMPARE(writer.readLine(), QByteArray("ready\n"));
+        std::this_thread::sleep_for(delay);
+        QVERIFY2(writer.state() == QProcess::Running, qPrintable(QStringLiteral("the writer stopped: ") + log(logs)));
+        ::kill(pid_t(writer.processId()), SIGKILL);
+        QVERIFY(writer.waitForFinished(20000));
+    }
+
     static QString log(const QTemporaryDir &logs)
     {
         QFile file(logs.filePath(QStringLiteral("writer.log")));

@@ -12,9 +12,11 @@
 
 namespace {
 
+constexpr qsizetype oversizedBodyBytes = (32 << 20) + 1024;
+
 // One fault, lasting for the whole operation (retries meet it too).
 struct Fault {
-    enum class Kind { none, timeout, drop, cutShort, status, notJson, expiredToken };
+    enum class Kind { none, timeout, drop, cutShort, status, notJson, oversized, expiredToken };
     Kind kind = Kind::none;
     int status = 0;
     bool withBody = false;
@@ -28,6 +30,7 @@ struct Fault {
         case Kind::cutShort: return QStringLiteral("body cut short");
         case Kind::status: return QStringLiteral("%1 %2").arg(status).arg(withBody ? QStringLiteral("with body") : QStringLiteral("empty"));
         case Kind::notJson: return QStringLiteral("200 not JSON");
+        case Kind::oversized: return QStringLiteral("200 longer than any answer");
         case Kind::expiredToken: return QStringLiteral("expired access token");
         }
         return {};
@@ -57,6 +60,11 @@ struct Fault {
             fault.insert(QStringLiteral("status"), 200);
             fault.insert(QStringLiteral("body"), QStringLiteral("<html><body>Sign in to the Wi-Fi</body></html>"));
             break;
+        case Kind::oversized:
+            // Past the largest bound the clients keep (catalog rows and previews, 32 MiB).
+            fault.insert(QStringLiteral("status"), 200);
+            fault.insert(QStringLiteral("body"), QString(oversizedBodyBytes, u'a'));
+            break;
         case Kind::none:
         case Kind::expiredToken:
             break;
@@ -73,6 +81,7 @@ QList<Fault> allFaults()
         faults.append({Fault::Kind::status, status, false});
     }
     faults.append({Fault::Kind::notJson});
+    faults.append({Fault::Kind::oversized});
     faults.append({Fault::Kind::expiredToken});
     return faults;
 }
@@ -402,8 +411,9 @@ Operation download()
             return Outcome{QString(), QStringLiteral("w1-slug/w1-2.jpg, w1-slug/w1.jpg (downloaded)")};
         if (fault.isTransport())
             return Outcome{QStringLiteral("Download failed — check your internet connection and try again."), QStringLiteral("nothing")};
-        // A complete 200 answer is kept as the archive even when it does not unpack.
-        if (fault.kind == Fault::Kind::notJson)
+        // A complete 200 answer is kept as the archive even when it does not unpack; an original
+        // goes to the disk as it arrives, so no bound applies to it.
+        if (fault.kind == Fault::Kind::notJson || fault.kind == Fault::Kind::oversized)
             return Outcome{QStringLiteral("Download failed: …"), QStringLiteral("w1-slug/download.zip")};
         static const QHash<int, QString> texts{
             {401, QStringLiteral("Your session expired — sign in again to download this wallpaper.")},

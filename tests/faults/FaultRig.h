@@ -185,6 +185,8 @@ private:
     {
         StoreOptions options;
         options.seedCatalog = seedWithImages;
+        // Room for a fault whose answer is longer than any the clients keep.
+        options.maxBodyBytes = 48 << 20;
         return options;
     }
 };

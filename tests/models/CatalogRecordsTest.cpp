@@ -96,6 +96,8 @@ private slots:
                                          << QVariant();
         QTest::newRow("price as text") << QJsonValue(with(row, "price_cents", "149")) << false
                                        << QVariant();
+        QTest::newRow("price below zero") << QJsonValue(with(row, "price_cents", -500)) << false << QVariant();
+        QTest::newRow("free") << QJsonValue(with(row, "price_cents", 0)) << true << QVariant(0);
         QTest::newRow("is_published missing")
             << QJsonValue(with(row, "is_published", QJsonValue::Undefined)) << false << QVariant();
         QTest::newRow("is_published null")
@@ -162,6 +164,7 @@ private slots:
         QTest::newRow("onSale missing") << with(cartLine(), "onSale", QJsonValue::Undefined)
                                         << false;
         QTest::newRow("priceCents as text") << with(cartLine(), "priceCents", "1299") << false;
+        QTest::newRow("priceCents below zero") << with(cartLine(), "priceCents", -500) << false;
         QTest::newRow("backend key names") << with(with(cartLine(), "priceCents", QJsonValue::Undefined),
                                                    "price_cents", 1299)
                                            << false;
@@ -229,7 +232,8 @@ private slots:
         QTest::newRow("exponent") << ending(R"("price_cents":1.49e2)") << 3 << 0;
         QTest::newRow("negative zero real") << ending(R"("price_cents":-0.0)") << 3 << 0;
         QTest::newRow("fraction") << ending(R"("price_cents":1.5)") << 2 << 1;
-        QTest::newRow("smallest integer") << ending(R"("price_cents":-9223372036854775808)") << 3 << 0;
+        QTest::newRow("smallest integer") << ending(R"("portrait_width":-9223372036854775808)") << 3 << 0;
+        QTest::newRow("negative price") << ending(R"("price_cents":-500)") << 2 << 1;
         QTest::newRow("beyond 64-bit signed") << ending(R"("price_cents":9223372036854775808)") << 2 << 1;
         QTest::newRow("huge integer") << ending(R"("price_cents":123456789012345678901234567890)") << 2 << 1;
         QTest::newRow("huge integer unused") << ending(R"("sold":123456789012345678901234567890)") << 3 << 0;

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Zarnova
+import "helpers/Find.js" as Find
 
 Item {
     width: 400
@@ -29,6 +30,19 @@ Item {
             catalog.settings = settings
             return createTemporaryObject(cardComponent, parent,
                                          { model: StorePresenter.wallpaperCard(wallpaper(price), catalog) })
+        }
+
+        // Store text is only text: tags in a title are shown as written, never rendered or fetched.
+        function test_titleWithTagsIsPlainText() {
+            const title = "<b>Bold</b> <font color=\"red\">Red</font> <img src=\"http://127.0.0.1:9/track.png\">"
+            const row = wallpaper(500)
+            row.title = title
+            const c = createTemporaryObject(cardComponent, parent,
+                                            { model: StorePresenter.wallpaperCard(row, { settings: settings }) })
+            const shown = Find.textsShowing(c, title)
+            verify(shown.length > 0)
+            for (const text of shown)
+                compare(text.textFormat, Text.PlainText)
         }
 
         function test_ownedAndOnSale() {

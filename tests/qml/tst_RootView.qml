@@ -115,6 +115,34 @@ Item {
             verify(root.showSignIn)
         }
 
+        // Another account's sign-in link waits for the user: "Switch" confirms, "OK" declines.
+        function test_accountSwitchAlertAsksBeforeSwitching_data() {
+            return [ { tag: "switch", button: "Switch", confirmed: 1, declined: 0 },
+                     { tag: "keep", button: "OK", confirmed: 0, declined: 1 } ]
+        }
+        function test_accountSwitchAlertAsksBeforeSwitching(data) {
+            const root = make()
+            auth.accountSwitchQuestion = "You're signed in as a@example.com. Sign out and sign in as b@example.com with this link?"
+            const alert = findChild(root, "accountSwitchAlert")
+            tryCompare(alert, "opened", true)
+            const button = findByName(alert.contentItem, data.button)
+            verify(button)
+            button.clicked()
+            tryCompare(alert, "visible", false)
+            compare(auth.switchesConfirmed, data.confirmed)
+            compare(auth.switchesDeclined, data.declined)
+        }
+
+        function test_signOutAlertShowsAFailedSignOut() {
+            const root = make()
+            auth.signOutError = "You're still signed in."
+            const alert = findChild(root, "signOutAlert")
+            tryCompare(alert, "opened", true)
+            alert.close()
+            tryCompare(alert, "visible", false)
+            compare(auth.signOutError, "")
+        }
+
         function test_eachSelectionCreatesItsScreen_data() {
             return [ { tag: "discover", selection: "discover", title: "Discover" },
                      { tag: "all", selection: "allWallpapers", title: "All Wallpapers" },

@@ -14,6 +14,7 @@ Item {
     Component { id: controllerComponent; FakeWallpaperController {} }
     Component { id: launchComponent; FakeLaunchAtLogin {} }
     Component { id: storageComponent; FakeStorageUsage {} }
+    Component { id: dataFolderComponent; FakeDataFolder {} }
     Component { id: updaterComponent; FakeUpdater {} }
     Component { id: viewComponent; SettingsView { anchors.fill: parent } }
     Component { id: pickerComponent; ScopePicker {} }
@@ -30,6 +31,7 @@ Item {
         property var launch
         property var storage
         property var updater
+        property var dataFolder
 
         function make(updaterObject) {
             auth = createTemporaryObject(authComponent, null)
@@ -38,9 +40,11 @@ Item {
             controller = createTemporaryObject(controllerComponent, null)
             launch = createTemporaryObject(launchComponent, null)
             storage = createTemporaryObject(storageComponent, null)
+            dataFolder = createTemporaryObject(dataFolderComponent, null)
             return createTemporaryObject(viewComponent, parent, {
                 auth: auth, library: library, checkout: checkout, wallpaperController: controller,
-                launchAtLogin: launch, storage: storage, updater: updaterObject === undefined ? null : updaterObject
+                launchAtLogin: launch, storage: storage, dataFolder: dataFolder,
+                updater: updaterObject === undefined ? null : updaterObject
             })
         }
 
@@ -105,6 +109,26 @@ Item {
             verify(!named(view, "Sign In…"))
             verify(named(view, "Sign Out"))
             compare(named(view, "Manage Subscription…") !== null, data.member)
+        }
+
+        // A data folder that cannot be made is told on the account tab, and only then.
+        function test_unusableDataFolderIsShown() {
+            const view = make()
+            const notice = Find.byObjectName(view, "dataFolderNotice")
+            verify(!notice.visible)
+            const text = "Nothing can be saved on this computer: the folder /home/x/.local/share/Zarnova cannot be created (Permission denied). Your cart and sign-in last only until you quit."
+            dataFolder.notice = text
+            verify(named(view, text))
+        }
+
+        // A sign-out that could not remove the saved session is told on the tab it was pressed on.
+        function test_failedSignOutIsShown() {
+            const view = make()
+            auth.isSignedIn = true
+            auth.email = "jane.doe@example.com"
+            verify(!Find.byObjectName(view, "signOutNotice").visible)
+            auth.signOutError = "You're still signed in: the saved sign-in could not be removed from this computer."
+            verify(named(view, auth.signOutError))
         }
 
         function test_subscriptionAlertShowsAndClearsTheCheckoutError() {

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Zarnova
 import "fakes"
+import "helpers/Find.js" as Find
 
 Item {
     width: 900
@@ -50,6 +51,17 @@ Item {
                     return name
             }
             return ""
+        }
+
+        // Store text is only text: tags in a title are shown as written, never rendered or fetched.
+        function test_titleWithTagsIsPlainText() {
+            const title = "<b>Bold</b> <font color=\"red\">Red</font> <img src=\"http://127.0.0.1:9/track.png\">"
+            const view = make({ id: "w1", slug: "w1", title: title, landscape_preview_path: "", portrait_preview_path: "",
+                                landscape_file_path: "", portrait_file_path: "", is_published: true })
+            const shown = Find.textsShowing(view, title)
+            verify(shown.length > 0)
+            for (const text of shown)
+                compare(text.textFormat, Text.PlainText)
         }
 
         function test_addToCartWorksSignedOut() {

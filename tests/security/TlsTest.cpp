@@ -134,7 +134,7 @@ void TlsTest::serverWorksForAClientThatTrustsIt()
     tls.addCaCertificate(QSslCertificate(certificatePem));
     request.setSslConfiguration(tls);
     const HttpAnswer answer = await(exchange(m_network, request, "POST", "{}", {std::chrono::seconds(10),
-                                                                              std::chrono::seconds(10)}));
+                                                                              std::chrono::seconds(10)}, 1 << 20));
     QCOMPARE(answer.status, 200);
     QCOMPARE(m_server->requests, 1);
 }
@@ -155,7 +155,7 @@ void TlsTest::everyOperationRefusesTheServer()
     {
         QCoro::Task<std::optional<QByteArray>> read(QString) override { co_return std::nullopt; }
         QCoro::Task<> write(QString, QByteArray) override { co_return; }
-        QCoro::Task<> remove(QString) override { co_return; }
+        QCoro::Task<bool> remove(QString) override { co_return true; }
         QString description() const override { return QStringLiteral("none"); }
     } storage;
     AuthClient client(endpoint, m_network, storage, m_clock);

@@ -9,6 +9,7 @@
 #include "CheckoutNavigationPolicy.h"
 #include "CheckoutService.h"
 #include "Clock.h"
+#include "DataFolder.h"
 #include "DeepLinkHandler.h"
 #include "DesktopNotifier.h"
 #include "DownloadService.h"
@@ -83,6 +84,9 @@ std::unique_ptr<AppEnvironment> AppEnvironment::live(NotificationCenter &notific
     std::unique_ptr<AppEnvironment> env(new AppEnvironment());
     Clock &clock = SystemClock::shared();
     env->m_network = std::make_unique<QNetworkAccessManager>();
+    // Before anything is kept there: a folder that cannot be made is said once, and the services
+    // keep their state in memory.
+    env->m_dataFolder = std::make_unique<DataFolder>(AppConfig::supportDirectory());
 
     // 1. The backend client, its session kept by the desktop's Secret Service when one answers.
     const BackendEndpoint endpoint{AppConfig::Supabase::url(), AppConfig::Supabase::anonKey(),
@@ -185,6 +189,7 @@ void AppEnvironment::inject()
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "PreviewURLProvider", m_previews.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "LaunchAtLogin", m_launchAtLogin.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "StorageUsage", m_storageUsage.get());
+    qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "DataFolder", m_dataFolder.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "Updater", m_updater.get());
 }
 

@@ -26,6 +26,7 @@ class QNetworkAccessManager;
 class QQmlEngine;
 class SessionStorage;
 class StorageUsage;
+class DataFolder;
 class StoreService;
 class SupabaseRepository;
 class UpdateChecker;
@@ -67,6 +68,7 @@ public:
     PurchaseCompletion &purchaseCompletion() const { return *m_purchaseCompletion; }
     LaunchAtLogin &launchAtLogin() const { return *m_launchAtLogin; }
     StorageUsage &storageUsage() const { return *m_storageUsage; }
+    DataFolder &dataFolder() const { return *m_dataFolder; }
     UpdaterViewModel &updater() const { return *m_updater; }
 
 private:
@@ -97,6 +99,7 @@ private:
     std::unique_ptr<LoginItems> m_loginItems;
     std::unique_ptr<LaunchAtLogin> m_launchAtLogin;
     std::unique_ptr<StorageUsage> m_storageUsage;
+    std::unique_ptr<DataFolder> m_dataFolder;
     std::unique_ptr<UpdateChecker> m_updateChecker;
     std::unique_ptr<UpdaterViewModel> m_updater;
 };

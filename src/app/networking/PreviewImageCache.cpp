@@ -1,5 +1,6 @@
 #include "PreviewImageCache.h"
 
+#include "AtomicFile.h"
 #include "HttpExchange.h"
 #include "Log.h"
 #include "TransportError.h"
@@ -13,7 +14,6 @@
 #include <QImageReader>
 #include <QPointer>
 #include <QPromise>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThreadPool>
 
@@ -44,13 +44,6 @@ std::optional<QImage> readFromDisk(const QString &file, double maxPixel)
     if (!source.open(QIODevice::ReadOnly))
         return std::nullopt;
     return PreviewImageCache::downsample(source.readAll(), maxPixel);
-}
-
-void writeAtomically(const QString &file, const QByteArray &bytes)
-{
-    QSaveFile target(file);
-    if (target.open(QIODevice::WriteOnly) && target.write(bytes) == bytes.size())
-        target.commit();
 }
 
 }
@@ -190,7 +183,7 @@ QCoro::Task<std::optional<QImage>> PreviewImageCache::load(QString path, double 
 
     HttpAnswer answer;
     try {
-        QCoro::Task<HttpAnswer> fetching = exchange(m_network, QNetworkRequest(*url), "GET", {}, m_fetchTimeouts);
+        QCoro::Task<HttpAnswer> fetching = exchange(m_network, QNetworkRequest(*url), "GET", {}, m_fetchTimeouts, maxPreviewBytes);
         answer = co_await std::move(fetching);
     } catch (const TransportError &error) {
         qCCritical(Log::images, "preview fetch %s failed: %s", qUtf8Printable(path), qUtf8Printable(error.description()));
@@ -209,10 +202,9 @@ QCoro::Task<std::optional<QImage>> PreviewImageCache::load(QString path, double 
         qCCritical(Log::images, "preview decode failed for %s", qUtf8Printable(path));
         co_return std::nullopt;
     }
-    QFuture<bool> writing = inBackground([file, bytes] {
-        writeAtomically(file, bytes);
-        return true;
-    });
-    co_await writing;
+    // A copy that could not be kept is only a cache miss next time.
+    QFuture<std::optional<QString>> writing = inBackground([file, bytes] { return AtomicFile::write(file, bytes); });
+    if (const std::optional<QString> fault = co_await writing)
+        qCCritical(Log::images, "preview cache write failed: %s", qUtf8Printable(*fault));
     co_return decoded;
 }

@@ -30,6 +30,9 @@ public:
     static constexpr qint64 pruneTrigger = 300ll * 1024 * 1024;
     static constexpr qint64 pruneTarget = 225ll * 1024 * 1024;
     // 20 s without progress, as the preview session's request time-out; 2 minutes in all.
+    // The longest preview kept: previews are JPEGs of a few hundred KiB, a full-size original
+    // some 20 MiB; anything longer is no picture worth decoding.
+    static constexpr qint64 maxPreviewBytes = 32ll << 20;
     static constexpr HttpTimeouts defaultFetchTimeouts{std::chrono::seconds(20), std::chrono::minutes(2)};
 
     // The process-wide instance, over "$XDG_CACHE_HOME/com.quenby.zarnova/Previews".

@@ -93,7 +93,7 @@ QCoro::Task<QByteArray> WebAPIClient::post(QString path, QJsonObject json, SignI
 QCoro::Task<QByteArray> WebAPIClient::send(QNetworkRequest request, QByteArray body, QString path)
 {
     const HttpTimeouts timeouts{std::min<std::chrono::milliseconds>(m_timeouts.idle, requestTimeout), m_timeouts.total};
-    const HttpAnswer answer = co_await exchange(m_network, request, "POST", body, timeouts);
+    const HttpAnswer answer = co_await exchange(m_network, request, "POST", body, timeouts, maxAnswerBytes);
     if (answer.isSuccess())
         co_return answer.body;
     const QString text = utf8OrEmpty(answer.body);

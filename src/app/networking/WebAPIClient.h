@@ -30,6 +30,8 @@ public:
     static constexpr HttpTimeouts defaultTimeouts{std::chrono::seconds(15), std::chrono::seconds(120)};
     // Each request's own time-out; the shorter of it and the idle limit applies.
     static constexpr std::chrono::seconds requestTimeout{60};
+    // The longest answer kept: a page URL, or signed preview URLs of a batch, a few KiB each.
+    static constexpr qint64 maxAnswerBytes = 1 << 20;
     static constexpr std::chrono::milliseconds retryDelay{500};
 
     // `clock` times the wait before a retry.

@@ -1,12 +1,12 @@
 #include "ZIPDownloader.h"
 
 #include "APIError.h"
+#include "AtomicFile.h"
 #include "FileSystemError.h"
 #include "TransportError.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -53,7 +53,7 @@ QCoro::Task<> ZIPDownloader::run(QNetworkRequest request)
     // Without a bound, Qt's network thread keeps reading ahead into memory whenever the disk is
     // slower than the connection: a large original would sit in memory whole.
     reply->setReadBufferSize(readAheadBytes);
-    QSaveFile file(m_destination);
+    AtomicFile file(m_destination);
     std::optional<QString> writeError;
     bool timedOut = false;
 
@@ -62,11 +62,10 @@ QCoro::Task<> ZIPDownloader::run(QNetworkRequest request)
         const QByteArray chunk = raw->readAll();
         if (writeError || statusOf(*raw) != successStatus)
             return;
-        if (!file.isOpen() && !file.open(QIODevice::WriteOnly)) {
-            writeError = file.errorString();
-        } else if (file.write(chunk) != chunk.size()) {
-            writeError = file.errorString();
-        }
+        if (!file.isOpen())
+            writeError = file.open();
+        if (!writeError)
+            writeError = file.write(chunk);
         if (writeError)
             raw->abort();
     };
@@ -114,9 +113,11 @@ QCoro::Task<> ZIPDownloader::run(QNetworkRequest request)
     if (expected.isValid() && expected.toLongLong() != (file.isOpen() ? file.size() : 0))
         throw TransportError(QNetworkReply::RemoteHostClosedError,
                              QStringLiteral("The connection closed before the whole download arrived."));
-    if (!file.isOpen() && !file.open(QIODevice::WriteOnly))
-        throw FileSystemError(file.errorString());
-    if (!file.commit())
-        throw FileSystemError(file.errorString());
+    if (!file.isOpen())
+        writeError = file.open();
+    if (!writeError)
+        writeError = file.commit();
+    if (writeError)
+        throw FileSystemError(*writeError);
     m_onProgress(1.0);
 }

@@ -2,11 +2,13 @@
 
 #include "AppConfig.h"
 #include "AuthClient.h"
+#include "AuthError.h"
 #include "ClaimPurchasesError.h"
 #include "Clock.h"
 #include "Log.h"
 #include "SupabaseSessionCookie.h"
 
+#include <QCoroSignal>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QStringDecoder>
@@ -89,6 +91,36 @@ void AuthService::clearClaimError()
     setClaimError(std::nullopt);
 }
 
+void AuthService::setSignOutError(std::optional<QString> message)
+{
+    if (message == m_signOutError)
+        return;
+    m_signOutError = std::move(message);
+    emit signOutErrorChanged();
+}
+
+void AuthService::clearSignOutError()
+{
+    setSignOutError(std::nullopt);
+}
+
+void AuthService::setPendingSwitch(std::optional<BackendSession> session)
+{
+    if (session == m_pendingSwitch)
+        return;
+    m_pendingSwitch = std::move(session);
+    emit accountSwitchChanged();
+}
+
+QString AuthService::accountSwitchQuestion() const
+{
+    if (!m_pendingSwitch)
+        return {};
+    const QString current = m_email.value_or(QStringLiteral("another account"));
+    const QString next = m_pendingSwitch->email.value_or(QStringLiteral("the account of the link"));
+    return QStringLiteral("You're signed in as %1. Sign out and sign in as %2 with this link?").arg(current, next);
+}
+
 void AuthService::attachAuth(QNetworkRequest &request) const
 {
     if (!m_session)
@@ -138,19 +170,32 @@ QCoro::Task<> AuthService::verifyOTP(QString email, QString code)
 QCoro::Task<> AuthService::handleSignInLink(QUrl link)
 {
     QPointer self(this);
+    std::optional<BackendSession> linked;
     std::exception_ptr linkFailure;
     try {
-        const BackendSession session = co_await m_client.sessionFromLink(link);
-        if (!self)
-            co_return;
-        setSession(session);
+        linked = co_await m_client.sessionInLink(link);
+    } catch (const AuthError &error) {
+        // A link that is not ours must not pass for one opened again.
+        if (error.reason() == AuthError::Reason::invalidLink)
+            throw;
+        linkFailure = std::current_exception();
     } catch (...) {
         linkFailure = std::current_exception();
     }
     if (!self)
         co_return;
-    if (!linkFailure) {
-        co_await claimGuestPurchasesReporting();
+    // A link that started the app may arrive before the stored session has been read.
+    if (linked && !m_storedSessionRead) {
+        co_await qCoro(this, &AuthService::storedSessionRead);
+        if (!self)
+            co_return;
+    }
+    if (linked) {
+        // Someone else's link never replaces the signed-in account without asking.
+        if (m_session && m_session->userId != linked->userId)
+            setPendingSwitch(linked);
+        else
+            co_await switchAccount(*linked);
         co_return;
     }
 
@@ -166,13 +211,44 @@ QCoro::Task<> AuthService::handleSignInLink(QUrl link)
         setSession(current);
 }
 
+QCoro::Task<> AuthService::switchAccount(BackendSession session)
+{
+    QPointer self(this);
+    co_await m_client.signIn(session);
+    if (!self)
+        co_return;
+    setSession(session);
+    co_await claimGuestPurchasesReporting();
+}
+
+void AuthService::confirmAccountSwitch()
+{
+    if (const std::optional<BackendSession> session = std::exchange(m_pendingSwitch, std::nullopt)) {
+        emit accountSwitchChanged();
+        switchAccount(*session);
+    }
+}
+
+void AuthService::declineAccountSwitch()
+{
+    setPendingSwitch(std::nullopt);
+}
+
 QCoro::Task<> AuthService::signOut()
 {
+    QPointer self(this);
+    bool notRemoved = false;
     try {
         co_await m_client.signOut(SignOutScope::global);
+    } catch (const AuthError &error) {
+        qCCritical(Log::auth, "sign-out failed: %s", error.what());
+        if (error.reason() == AuthError::Reason::sessionNotRemoved)
+            notRemoved = true;
     } catch (const std::exception &error) {
         qCCritical(Log::auth, "sign-out failed: %s", error.what());
     }
+    if (self)
+        setSignOutError(notRemoved ? std::optional(signOutErrorMessage) : std::nullopt);
 }
 
 QCoro::Task<> AuthService::claimGuestPurchases()
@@ -188,7 +264,7 @@ QCoro::Task<> AuthService::claimGuestPurchases()
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     attachAuth(request);
-    const HttpAnswer answer = co_await exchange(m_network, request, "POST", QByteArray(), m_claimTimeouts);
+    const HttpAnswer answer = co_await exchange(m_network, request, "POST", QByteArray(), m_claimTimeouts, claimAnswerBytes);
     if (!answer.isSuccess())
         throw ClaimPurchasesError(answer.status, utf8OrEmpty(answer.body));
 }

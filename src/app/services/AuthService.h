@@ -24,10 +24,17 @@ class AuthService : public QObject
     Q_PROPERTY(QString email READ emailText NOTIFY emailChanged)
     // Empty when the last claim succeeded or was skipped.
     Q_PROPERTY(QString claimError READ claimErrorText NOTIFY claimErrorChanged)
+    // Empty unless the last sign-out failed and left the user signed in.
+    Q_PROPERTY(QString signOutError READ signOutErrorText NOTIFY signOutErrorChanged)
+    // The question to ask when a sign-in link of another account arrived while signed in;
+    // empty when there is none.
+    Q_PROPERTY(QString accountSwitchQuestion READ accountSwitchQuestion NOTIFY accountSwitchChanged)
 
 public:
     // The claim request's limits: 15 s without progress, 60 s in all.
     static constexpr HttpTimeouts defaultClaimTimeouts{std::chrono::seconds(15), std::chrono::seconds(60)};
+    // The claim's answer is a short confirmation, only its status is read.
+    static constexpr qint64 claimAnswerBytes = 64 << 10;
 
     // Starts observing the client's auth state at once; the stored session arrives shortly after.
     AuthService(AuthClient &client, QNetworkAccessManager &network, Clock &clock,
@@ -42,6 +49,8 @@ public:
     std::optional<QString> claimError() const { return m_claimError; }
     QString emailText() const { return m_email.value_or(QString()); }
     QString claimErrorText() const { return m_claimError.value_or(QString()); }
+    QString signOutErrorText() const { return m_signOutError.value_or(QString()); }
+    QString accountSwitchQuestion() const;
 
     // Puts the session's bearer token and web session cookie on `request`, replacing earlier
     // values; leaves it alone when signed out.
@@ -55,9 +64,15 @@ public:
     // Verifies as "email", then once as "signup"; the second failure is thrown. Claims guest
     // purchases after either succeeds.
     QCoro::Task<> verifyOTP(QString email, QString code);
-    // Signs in with the link; when that fails but a session exists, keeps it without error.
+    // Signs in with the link; when that fails but a session exists, keeps it without error
+    // (a link opened again), unless the link was refused as not ours. When the link is of another
+    // account than the signed-in one, nothing changes until confirmAccountSwitch().
     QCoro::Task<> handleSignInLink(QUrl link);
-    // Never fails: a failure is logged, and the client is signed out either way.
+    // Answers accountSwitchQuestion: signs in with the link's account, or forgets it.
+    Q_INVOKABLE void confirmAccountSwitch();
+    Q_INVOKABLE void declineAccountSwitch();
+    // Never fails: a failure is logged. The client is signed out either way, unless the stored
+    // session could not be removed: then it stays signed in and signOutError says so.
     QCoro::Task<> signOut();
     // Asks the web site to attach guest purchases of this e-mail; skipped when signed out.
     QCoro::Task<> claimGuestPurchases();
@@ -66,20 +81,29 @@ public:
 
     // Dismissing the alert that shows claimError clears it.
     Q_INVOKABLE void clearClaimError();
+    Q_INVOKABLE void clearSignOutError();
 
     static inline const QString claimErrorMessage = QStringLiteral(
         "We couldn't attach your previous purchases to this account, so some items may be missing from your library.");
+    static inline const QString signOutErrorMessage = QStringLiteral(
+        "You're still signed in: the saved sign-in could not be removed from this computer. "
+        "Check that your data folder can be written to, then sign out again.");
 
 signals:
     void sessionChanged();
     void storedSessionRead();
     void emailChanged();
     void claimErrorChanged();
+    void signOutErrorChanged();
+    void accountSwitchChanged();
 
 private:
     QCoro::Task<> observeAuthState();
+    QCoro::Task<> switchAccount(BackendSession session);
     void setSession(std::optional<BackendSession> session);
     void setClaimError(std::optional<QString> message);
+    void setSignOutError(std::optional<QString> message);
+    void setPendingSwitch(std::optional<BackendSession> session);
 
     AuthClient &m_client;
     QNetworkAccessManager &m_network;
@@ -88,6 +112,9 @@ private:
     std::optional<BackendSession> m_session;
     std::optional<QString> m_email;
     std::optional<QString> m_claimError;
+    std::optional<QString> m_signOutError;
+    // A link's session of another account, waiting for the user's answer.
+    std::optional<BackendSession> m_pendingSwitch;
     // Counts state changes, so the stored session read at start never overwrites a newer one.
     quint64 m_stateChanges = 0;
     bool m_storedSessionRead = false;

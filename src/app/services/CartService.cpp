@@ -1,6 +1,7 @@
 #include "CartService.h"
 
 #include "AppConfig.h"
+#include "AtomicFile.h"
 #include "Log.h"
 
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <variant>
 
@@ -41,6 +41,9 @@ CartOrFault decodeCart(const QByteArray &data)
 
 CartOrFault readCart(const QString &path)
 {
+    // A pipe would block the start until someone writes to it, a device may never end.
+    if (!QFileInfo(path).isFile())
+        return QStringLiteral("%1 is not a regular file").arg(QFileInfo(path).fileName());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return file.errorString();
@@ -57,14 +60,7 @@ std::optional<QString> writeCart(const QString &path, const QList<CartItem> &ite
     QJsonArray lines;
     for (const CartItem &item : items)
         lines.append(item.toJson());
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    file.write(QJsonDocument(lines).toJson(QJsonDocument::Compact));
-    if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
+    return AtomicFile::write(path, QJsonDocument(lines).toJson(QJsonDocument::Compact));
 }
 
 }

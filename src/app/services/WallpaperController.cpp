@@ -1,6 +1,7 @@
 #include "WallpaperController.h"
 
 #include "APIError.h"
+#include "ArchiveError.h"
 #include "DownloadService.h"
 #include "Log.h"
 #include "TransportError.h"
@@ -222,6 +223,10 @@ QString WallpaperController::friendlyDownloadFailure(const std::exception_ptr &e
         if (std::find(connectionErrors.begin(), connectionErrors.end(), transport.code()) != connectionErrors.end())
             return connectionProblem;
         return QStringLiteral("Download failed: ") + transport.description();
+    } catch (const ArchiveError &archive) {
+        // A full or read-only disk is worth naming; a bad archive is the domain's one sentence.
+        return QStringLiteral("Download failed: ")
+            + (archive.systemReason().isEmpty() ? archive.description() : archive.systemReason());
     } catch (const std::exception &other) {
         return QStringLiteral("Download failed: ") + describe(other);
     } catch (...) {

@@ -23,6 +23,7 @@ Item {
         border.color: Qt.rgba(1, 1, 1, 0.18)
 
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: avatar.initials
             font.pixelSize: 10
@@ -32,6 +33,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         visible: avatar.initials.length === 0
         text: Theme.symbol("person.crop.circle")

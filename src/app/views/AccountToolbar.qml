@@ -13,9 +13,6 @@ ToolButton {
     signal signInRequested()
 
     hoverEnabled: true
-    ToolTip.visible: hovered
-    ToolTip.delay: 600
-    ToolTip.text: helpText
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: email.length > 0 ? "Account, " + email : "Account"
     Accessible.onPressAction: clicked()
@@ -23,6 +20,20 @@ ToolButton {
 
     contentItem: AccountAvatar {
         email: account.email
+    }
+
+    // Its own tooltip: the shared one would take an address with tags for rich text.
+    ToolTip {
+        id: tip
+        visible: account.hovered
+        delay: 600
+        text: account.helpText
+        contentItem: Text {
+            textFormat: Text.PlainText
+            text: tip.text
+            font: tip.font
+            color: tip.palette.toolTipText
+        }
     }
 
     Menu {

@@ -12,6 +12,7 @@ Rectangle {
     Accessible.name: String(count)
 
     Text {
+        textFormat: Text.PlainText
         id: label
         anchors.centerIn: parent
         text: parent.count

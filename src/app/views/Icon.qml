@@ -2,6 +2,7 @@ import QtQuick
 
 // One symbol from the icon font, sized like the text beside it.
 Text {
+    textFormat: Text.PlainText
     property string symbol
     text: Theme.symbol(symbol)
     font.family: Theme.iconFont

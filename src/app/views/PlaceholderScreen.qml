@@ -9,12 +9,14 @@ Item {
         anchors.centerIn: parent
         spacing: 8
         Label {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: title
             font.pixelSize: Theme.titleSize
             font.weight: Font.Bold
         }
         Label {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Coming soon."
             color: Theme.secondaryText

@@ -63,6 +63,7 @@ Item {
                     spacing: 12
 
                     Text {
+                        textFormat: Text.PlainText
                         text: screen.item && screen.item.navigationTitle !== undefined
                               ? screen.item.navigationTitle : ""
                         font.pixelSize: Theme.headlineSize
@@ -135,6 +136,24 @@ Item {
         visible: message.length > 0
         onDismissed: if (root.auth) root.auth.clearClaimError()
         onActionChosen: AccountActions.retryClaim(root.auth)
+    }
+
+    AlertDialog {
+        objectName: "signOutAlert"
+        title: "Sign Out"
+        message: root.auth && root.auth.signOutError ? root.auth.signOutError : ""
+        visible: message.length > 0
+        onDismissed: if (root.auth) root.auth.clearSignOutError()
+    }
+
+    AlertDialog {
+        objectName: "accountSwitchAlert"
+        title: "Switch Account?"
+        message: root.auth && root.auth.accountSwitchQuestion ? root.auth.accountSwitchQuestion : ""
+        actionTitle: "Switch"
+        visible: message.length > 0
+        onActionChosen: if (root.auth) root.auth.confirmAccountSwitch()
+        onDismissed: if (root.auth) root.auth.declineAccountSwitch()
     }
 
     AlertDialog {

@@ -15,5 +15,6 @@ QtObject {
     readonly property QtObject deepLinks: typeof DeepLinkHandler !== "undefined" ? DeepLinkHandler : null
     readonly property QtObject launchAtLogin: typeof LaunchAtLogin !== "undefined" ? LaunchAtLogin : null
     readonly property QtObject storageUsage: typeof StorageUsage !== "undefined" ? StorageUsage : null
+    readonly property QtObject dataFolder: typeof DataFolder !== "undefined" ? DataFolder : null
     readonly property QtObject updater: typeof Updater !== "undefined" ? Updater : null
 }

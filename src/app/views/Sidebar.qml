@@ -28,6 +28,7 @@ Rectangle {
         spacing: 6
 
         Label {
+            textFormat: Text.PlainText
             text: "Zarnova"
             font.pixelSize: Theme.titleSize
             font.weight: Font.Bold
@@ -44,6 +45,7 @@ Rectangle {
             currentIndex: -1
             section.property: "section"
             section.delegate: Label {
+                textFormat: Text.PlainText
                 required property string section
                 text: section
                 color: Theme.secondaryText
@@ -77,7 +79,7 @@ Rectangle {
                 contentItem: RowLayout {
                     spacing: 8
                     Icon { symbol: row.symbol; color: row.highlighted ? Theme.accent : Theme.secondaryText }
-                    Label { text: row.title; Layout.fillWidth: true }
+                    Label { text: row.title; textFormat: Text.PlainText; Layout.fillWidth: true }
                     CartBadge {
                         objectName: "cartBadge"
                         readonly property bool shown: row.tag === "cart" && sidebar.cartCount > 0

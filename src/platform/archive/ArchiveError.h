@@ -6,7 +6,8 @@
 #include <exception>
 
 // An archive that could not be unpacked. Shown to the user as the one fixed sentence of the
-// "zn.download" domain; the reason, with its own code, is for the log.
+// "zn.download" domain, or, when the disk refused, as the system's own reason; the detail, with
+// its own code, is for the log.
 class ArchiveError : public std::exception
 {
 public:
@@ -21,8 +22,8 @@ public:
     static inline const QString domain = QStringLiteral("zn.download");
     static inline const QString expandFailed = QStringLiteral("Failed to expand download");
 
-    ArchiveError(Reason reason, const QString &detail)
-        : m_reason(reason), m_detail(detail), m_what(expandFailed.toUtf8())
+    ArchiveError(Reason reason, const QString &detail, const QString &systemReason = {})
+        : m_reason(reason), m_detail(detail), m_systemReason(systemReason), m_what(expandFailed.toUtf8())
     {
     }
 
@@ -30,10 +31,13 @@ public:
     int code() const { return int(m_reason); }
     QString description() const { return expandFailed; }
     QString detail() const { return m_detail; }
+    // How the system refused a write ("No space left on device"); empty for other reasons.
+    QString systemReason() const { return m_systemReason; }
     const char *what() const noexcept override { return m_what.constData(); }
 
 private:
     Reason m_reason;
     QString m_detail;
+    QString m_systemReason;
     QByteArray m_what;
 };

@@ -36,9 +36,11 @@ struct FileDescriptor {
     }
 };
 
-QString systemError(const QString &path)
+// A write the disk refused, with the system's reason (from errno).
+ArchiveError writeFailure(const QString &path)
 {
-    return path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    return ArchiveError(ArchiveError::Reason::writeFailed, path + QStringLiteral(": ") + reason, reason);
 }
 
 QString archiveMessage(archive *a)
@@ -115,16 +117,16 @@ private:
             throw ArchiveError(Reason::tooLarge, QStringLiteral("expands beyond the allowed size: ") + relative);
 
         const QString path = m_staging + u'/' + relative;
-        // No set-uid, set-gid or sticky bit; the owner can always read and replace the file.
-        const mode_t mode = (archive_entry_perm(entry) & 0777) | 0600;
+        // A picture, whatever mode the archive names: read-write under the user's umask (0644 with
+        // the usual 022), never executable, set-uid, set-gid or sticky.
+        constexpr mode_t pictureMode = 0666;
         FileDescriptor file{::open(QFile::encodeName(path).constData(),
-                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode)};
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, pictureMode)};
         if (file.fd < 0) {
             if (errno == EEXIST)
                 throw ArchiveError(Reason::unsafeEntry, QStringLiteral("duplicate entry: ") + relative);
-            throw ArchiveError(Reason::writeFailed, systemError(relative));
+            throw writeFailure(relative);
         }
-        ::fchmod(file.fd, mode);  // the umask may have narrowed it; never widened past 0777
 
         char buffer[64 * 1024];
         for (;;) {
@@ -139,7 +141,7 @@ private:
             writeAll(file.fd, buffer, count, relative);
         }
         if (::close(std::exchange(file.fd, -1)) != 0)
-            throw ArchiveError(Reason::writeFailed, systemError(relative));
+            throw writeFailure(relative);
     }
 
     static void writeAll(int fd, const char *data, la_ssize_t count, const QString &relative)
@@ -149,7 +151,7 @@ private:
             if (written < 0) {
                 if (errno == EINTR)
                     continue;
-                throw ArchiveError(Reason::writeFailed, systemError(relative));
+                throw writeFailure(relative);
             }
             data += written;
             count -= written;
@@ -210,10 +212,10 @@ void moveInto(const fs::path &source, const fs::path &target)
     const QString name = QFile::decodeName(target.c_str());
     struct stat existing {};
     if (::lstat(target.c_str(), &existing) != 0)
-        throw ArchiveError(Reason::writeFailed, systemError(name));
+        throw writeFailure(name);
     const bool removed = S_ISDIR(existing.st_mode) ? removeTree(target) : ::unlink(target.c_str()) == 0;
     if (!removed || ::rename(source.c_str(), target.c_str()) != 0)
-        throw ArchiveError(Reason::writeFailed, systemError(name));
+        throw writeFailure(name);
 }
 
 // Removes the staging folder, whatever it still holds, when unpacking ends.

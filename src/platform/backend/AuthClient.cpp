@@ -167,7 +167,7 @@ QCoro::Task<QJsonObject> AuthClient::call(QByteArray verb, QString path, QUrlQue
         bytes = QJsonDocument(*body).toJson(QJsonDocument::Compact);
     }
 
-    const HttpAnswer answer = co_await exchange(m_network, request, verb, bytes, m_options.timeouts);
+    const HttpAnswer answer = co_await exchange(m_network, request, verb, bytes, m_options.timeouts, maxAnswerBytes);
     if (!answer.isSuccess())
         throw errorFrom(answer);
     if (answer.body.trimmed().isEmpty())
@@ -253,10 +253,28 @@ QCoro::Task<BackendSession> AuthClient::verifyOTP(QString email, QString token, 
         throw AuthError::sessionMissing();
     const BackendSession session = readSession(answer, 200);
     co_await adopt(session, AuthChangeEvent::signedIn);
+    // Signed in by code: the link's verifier has no use any more.
+    if (self)
+        co_await m_storage.remove(verifierKey());
     co_return session;
 }
 
 QCoro::Task<BackendSession> AuthClient::sessionFromLink(QUrl link)
+{
+    QPointer self(this);
+    const BackendSession session = co_await sessionInLink(link);
+    if (!self)
+        throw AuthError::sessionMissing();
+    co_await signIn(session);
+    co_return session;
+}
+
+QCoro::Task<> AuthClient::signIn(BackendSession session)
+{
+    co_await adopt(session, AuthChangeEvent::signedIn);
+}
+
+QCoro::Task<BackendSession> AuthClient::sessionInLink(QUrl link)
 {
     QPointer self(this);
     const QHash<QString, QString> parameters = linkParameters(link);
@@ -282,6 +300,12 @@ QCoro::Task<BackendSession> AuthClient::sessionFromLink(QUrl link)
         if (!self)
             throw AuthError::sessionMissing();
         co_await m_storage.remove(verifierKey());
+    } else if (m_options.flow == AuthFlow::pkce) {
+        const bool carriesTokens = parameters.contains(QStringLiteral("access_token"))
+            || parameters.contains(QStringLiteral("refresh_token"));
+        throw AuthError(AuthError::Reason::invalidLink,
+                        carriesTokens ? QStringLiteral("This sign-in link carries its tokens, which links from this app never do.")
+                                      : QStringLiteral("The sign-in link holds no session."));
     } else {
         bool expiresInIsNumber = false;
         const double expiresIn = parameters.value(QStringLiteral("expires_in")).toDouble(&expiresInIsNumber);
@@ -307,9 +331,7 @@ QCoro::Task<BackendSession> AuthClient::sessionFromLink(QUrl link)
             {QStringLiteral("user"), user},
         };
     }
-    const BackendSession session = readSession(sessionJson, 200);
-    co_await adopt(session, AuthChangeEvent::signedIn);
-    co_return session;
+    co_return readSession(sessionJson, 200);
 }
 
 QCoro::Task<BackendSession> AuthClient::currentSession()
@@ -388,6 +410,13 @@ QCoro::Task<> AuthClient::signOut(SignOutScope scope)
     }
     if (!self)
         co_return;
+    // The stored session goes first: one left behind would sign in again at the next start.
+    const bool removed = co_await m_storage.remove(storageKey());
+    if (!self)
+        co_return;
+    if (!removed)
+        throw AuthError(AuthError::Reason::sessionNotRemoved,
+                        QStringLiteral("The saved sign-in could not be removed from this computer."));
     co_await forget();
     co_await m_storage.remove(verifierKey());
     if (!self)

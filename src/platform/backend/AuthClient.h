@@ -52,14 +52,22 @@ public:
     QCoro::Task<> signInWithOTP(QString email);
     // Signs in with a mailed code; the signed-in change is emitted before this returns.
     QCoro::Task<BackendSession> verifyOTP(QString email, QString token, EmailOTPType type);
-    // Signs in with a link the mail led back to the app (tokens in the fragment, or a PKCE
-    // code); an error_description in the link is thrown as AuthError with that text.
+    // Signs in with a link the mail led back to the app: sessionInLink(), then signIn().
     QCoro::Task<BackendSession> sessionFromLink(QUrl link);
+    // The session a sign-in link gives, without signing in with it: a PKCE code exchanged with
+    // the kept verifier (which is then removed), or with the implicit flow the tokens in the
+    // fragment. The PKCE flow refuses tokens in a link: our own e-mails never carry them, so such
+    // a link comes from someone else. An error_description in the link is thrown as AuthError.
+    QCoro::Task<BackendSession> sessionInLink(QUrl link);
+    // Makes `session` (from sessionInLink()) the signed-in one.
+    QCoro::Task<> signIn(BackendSession session);
     // The stored session, refreshed first when its access token has expired; throws
     // AuthError::sessionMissing when signed out.
     QCoro::Task<BackendSession> currentSession();
     // Removes the local session and emits the signed-out change first, then asks the server
     // to end the sessions of `scope`; a server failure is thrown but leaves the client signed out.
+    // A stored session that cannot be removed is thrown as AuthError::sessionNotRemoved before
+    // anything changes: the client stays signed in, as the next start would be.
     QCoro::Task<> signOut(SignOutScope scope = SignOutScope::global);
 
     // Every 30 s, refreshes a session that expires within 90 s, backing off on passing faults.
@@ -69,6 +77,8 @@ public:
     QCoro::Task<std::optional<QString>> currentAccessToken() override;
     QCoro::Task<std::optional<QString>> refreshedAccessToken(const QString &rejectedToken) override;
 
+    // The longest answer kept: a session with its user record is a few KiB.
+    static constexpr qint64 maxAnswerBytes = 1 << 20;
     static constexpr std::chrono::seconds autoRefreshTick{30};
     static constexpr qint64 autoRefreshThresholdSeconds = 90;
     // A token this close to its expiry is not sent any more.

@@ -5,12 +5,12 @@
 
 #include <exception>
 
-// An auth failure that is not an HTTP answer: no session held, or a sign-in link that carries
-// an error or no usable session. `code` is the link's error_code when it gave one.
+// An auth failure that is not an HTTP answer: no session held, a sign-in link that carries an
+// error or no usable session, or a stored session that could not be removed. `code` is the link's error_code when it gave one.
 class AuthError : public std::exception
 {
 public:
-    enum class Reason { sessionMissing, linkRefused, invalidLink, codeVerifierMissing };
+    enum class Reason { sessionMissing, linkRefused, invalidLink, codeVerifierMissing, sessionNotRemoved };
 
     AuthError(Reason reason, const QString &message, const QString &code = {})
         : m_reason(reason), m_message(message), m_code(code), m_what(message.toUtf8())

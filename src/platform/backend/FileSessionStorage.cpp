@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -51,10 +52,12 @@ bool FileSessionStorage::writeNow(const QString &key, const QByteArray &value) c
     return true;
 }
 
-void FileSessionStorage::removeNow(const QString &key) const
+bool FileSessionStorage::removeNow(const QString &key) const
 {
-    QFile::remove(pathFor(key));
+    const QString path = pathFor(key);
+    const bool removed = QFile::remove(path) || (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink());
     removeLeftovers();
+    return removed;
 }
 
 QCoro::Task<std::optional<QByteArray>> FileSessionStorage::read(QString key)
@@ -68,10 +71,9 @@ QCoro::Task<> FileSessionStorage::write(QString key, QByteArray value)
     co_return;
 }
 
-QCoro::Task<> FileSessionStorage::remove(QString key)
+QCoro::Task<bool> FileSessionStorage::remove(QString key)
 {
-    removeNow(key);
-    co_return;
+    co_return removeNow(key);
 }
 
 QString FileSessionStorage::description() const

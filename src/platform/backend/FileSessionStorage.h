@@ -11,13 +11,13 @@ public:
 
     QCoro::Task<std::optional<QByteArray>> read(QString key) override;
     QCoro::Task<> write(QString key, QByteArray value) override;
-    QCoro::Task<> remove(QString key) override;
+    QCoro::Task<bool> remove(QString key) override;
     QString description() const override;
 
     // The same operations without a coroutine frame, for the Secret Service storage's fallback.
     std::optional<QByteArray> readNow(const QString &key) const;
     bool writeNow(const QString &key, const QByteArray &value) const;
-    void removeNow(const QString &key) const;
+    bool removeNow(const QString &key) const;
     QString pathFor(const QString &key) const;
 
 private:

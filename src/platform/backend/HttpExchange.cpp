@@ -26,9 +26,23 @@ struct ReplyDeleter {
 }
 
 QCoro::Task<HttpAnswer> exchange(QNetworkAccessManager &network, QNetworkRequest request, QByteArray verb,
-                                 QByteArray body, HttpTimeouts timeouts)
+                                 QByteArray body, HttpTimeouts timeouts, qint64 maxBodyBytes)
 {
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network.sendCustomRequest(request, verb, body));
+    // Qt's network thread reads no further ahead than this: one byte past the bound tells a body
+    // that is too long.
+    reply->setReadBufferSize(maxBodyBytes + 1);
+    bool tooLong = false;
+    auto measure = [&tooLong, maxBodyBytes, raw = reply.get()](qint64 received) {
+        const QVariant announced = raw->header(QNetworkRequest::ContentLengthHeader);
+        if (received > maxBodyBytes || (announced.isValid() && announced.toLongLong() > maxBodyBytes)) {
+            tooLong = true;
+            raw->abort();
+        }
+    };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [measure] { measure(0); });
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                     [measure](qint64 received, qint64) { measure(received); });
 
     // Qt's own transfer time-out reports itself as a cancellation; ours says what happened.
     bool timedOut = false;
@@ -51,6 +65,10 @@ QCoro::Task<HttpAnswer> exchange(QNetworkAccessManager &network, QNetworkRequest
 
     co_await reply.get();
 
+    if (tooLong)
+        throw TransportError(QNetworkReply::UnknownContentError,
+                             QStringLiteral("The answer is longer than %1 bytes, more than any answer of its kind.")
+                                 .arg(maxBodyBytes));
     if (timedOut)
         throw TransportError(QNetworkReply::TimeoutError, QStringLiteral("The request timed out."));
     if (TransportError::isTransportFailure(reply->error()))

@@ -72,7 +72,7 @@ QCoro::Task<QByteArray> PostgrestClient::execute(PostgrestQuery query)
     QCoro::Task<std::optional<QString>> asking = m_credentials.currentAccessToken();
     const std::optional<QString> token = co_await std::move(asking);
     QCoro::Task<HttpAnswer> sending =
-        exchange(m_network, request(query, token.value_or(m_endpoint.publishableKey)), query.verb(), {}, m_timeouts);
+        exchange(m_network, request(query, token.value_or(m_endpoint.publishableKey)), query.verb(), {}, m_timeouts, maxAnswerBytes);
     HttpAnswer answer = co_await std::move(sending);
     if (answer.isSuccess())
         co_return dataAPIBody(answer, query.verb());
@@ -85,7 +85,7 @@ QCoro::Task<QByteArray> PostgrestClient::execute(PostgrestQuery query)
     // Signed out meanwhile: the expired session is the caller's answer.
     if (!refreshed)
         throw error;
-    QCoro::Task<HttpAnswer> resending = exchange(m_network, request(query, *refreshed), query.verb(), {}, m_timeouts);
+    QCoro::Task<HttpAnswer> resending = exchange(m_network, request(query, *refreshed), query.verb(), {}, m_timeouts, maxAnswerBytes);
     answer = co_await std::move(resending);
     if (!answer.isSuccess())
         throw errorFromAnswer(answer);

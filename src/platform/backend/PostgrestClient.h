@@ -18,6 +18,8 @@ class PostgrestClient : public QObject
     Q_OBJECT
 public:
     static constexpr HttpTimeouts defaultTimeouts{std::chrono::seconds(15), std::chrono::seconds(60)};
+    // The longest answer kept: the whole catalog of 10,000 wallpapers is some 6 MiB of rows.
+    static constexpr qint64 maxAnswerBytes = 32ll << 20;
     // Sent as X-Client-Info, as the official clients name themselves.
     static constexpr char clientInfo[] = "zarnova-desktop/0.1.0";
 

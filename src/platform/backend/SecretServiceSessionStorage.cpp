@@ -78,15 +78,16 @@ QCoro::Task<> SecretServiceSessionStorage::write(QString key, QByteArray value)
     m_fallback.writeNow(key, value);
 }
 
-QCoro::Task<> SecretServiceSessionStorage::remove(QString key)
+QCoro::Task<bool> SecretServiceSessionStorage::remove(QString key)
 {
     // Both places: a copy may sit in the file from before the service failed.
-    m_fallback.removeNow(key);
+    const bool removedFromFile = m_fallback.removeNow(key);
     if (m_usingFallback)
-        co_return;
+        co_return removedFromFile;
     QKeychain::DeletePasswordJob job(m_service);
     job.setKey(key);
-    co_await run(job);
+    const QKeychain::Error error = co_await run(job);
+    co_return removedFromFile && (error == QKeychain::NoError || error == QKeychain::EntryNotFound);
 }
 
 QString SecretServiceSessionStorage::description() const

@@ -19,7 +19,7 @@ public:
 
     QCoro::Task<std::optional<QByteArray>> read(QString key) override;
     QCoro::Task<> write(QString key, QByteArray value) override;
-    QCoro::Task<> remove(QString key) override;
+    QCoro::Task<bool> remove(QString key) override;
     QString description() const override;
 
 private:

@@ -1,12 +1,13 @@
 #include "PictureRecord.h"
 
+#include "AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -73,11 +74,5 @@ std::optional<QString> PictureRecord::update(const QString &section, const std::
 
     if (!QDir().mkpath(QFileInfo(m_filePath).absolutePath()))
         return QStringLiteral("cannot create the folder of ") + m_filePath;
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return m_filePath + QStringLiteral(": ") + file.errorString();
-    file.write(QJsonDocument(root).toJson());
-    if (!file.commit())
-        return m_filePath + QStringLiteral(": ") + file.errorString();
-    return std::nullopt;
+    return AtomicFile::write(m_filePath, QJsonDocument(root).toJson());
 }

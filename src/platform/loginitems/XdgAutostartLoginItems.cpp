@@ -1,9 +1,10 @@
 #include "XdgAutostartLoginItems.h"
 
+#include "AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -94,11 +95,7 @@ bool XdgAutostartLoginItems::registerMainApp()
 {
     if (!QDir().mkpath(m_directory))
         return false;
-    QSaveFile file(entryPath());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(entryText().toUtf8());
-    return file.commit();
+    return !AtomicFile::write(entryPath(), entryText().toUtf8());
 }
 
 bool XdgAutostartLoginItems::unregisterMainApp()

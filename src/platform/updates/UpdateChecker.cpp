@@ -98,7 +98,7 @@ QCoro::Task<UpdateCheckOutcome> UpdateChecker::fetch()
     QPointer<UpdateChecker> self(this);
     HttpAnswer answer;
     try {
-        auto exchanging = exchange(m_network, request, "GET", {}, m_config.timeouts);
+        auto exchanging = exchange(m_network, request, "GET", {}, m_config.timeouts, maxFeedBytes);
         answer = co_await exchanging;
     } catch (const TransportError &error) {
         co_return refused(UpdateRefused::Reason::network,

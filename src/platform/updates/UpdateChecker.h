@@ -22,6 +22,9 @@ class UpdateChecker : public QObject
 {
     Q_OBJECT
 public:
+    // The longest feed kept: a version, notes and a signature fit in a few KiB.
+    static constexpr qint64 maxFeedBytes = 1 << 20;
+
     struct Config
     {
         QUrl feedURL;

@@ -29,6 +29,14 @@ function byObjectName(item, objectName) {
     return null
 }
 
+// Every item under `item` (itself included) that shows `text` as a Text does.
+function textsShowing(item, text) {
+    const found = item && item.text === text && item.textFormat !== undefined ? [item] : []
+    for (const kid of item ? childrenOf(item) : [])
+        found.push(...textsShowing(kid, text))
+    return found
+}
+
 function childrenOf(item) {
     const kids = item.contentItem && item.contentItem !== item ? [item.contentItem] : []
     for (let i = 0; item.children && i < item.children.length; ++i)

@@ -47,6 +47,7 @@ Sheet {
             radius: 32
             color: Theme.withAlpha(Theme.accent, 0.12)
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: Theme.symbol("envelope.badge")
                 font.family: Theme.iconFont
@@ -56,6 +57,7 @@ Sheet {
         }
 
         Text {
+            textFormat: Text.PlainText
             width: 324
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -79,6 +81,7 @@ Sheet {
                 spacing: 12
 
                 Text {
+                    textFormat: Text.PlainText
                     width: 324
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
@@ -112,6 +115,7 @@ Sheet {
                     anchors.horizontalCenter: parent.horizontalCenter
                     spacing: 2
                     Text {
+                        textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: "By continuing you agree to our"
                         font.pixelSize: Theme.caption2Size
@@ -128,6 +132,7 @@ Sheet {
                             onClicked: Qt.openUrlExternally(AccountPresenter.sitePage("license"))
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             text: "and"
                             font.pixelSize: Theme.caption2Size
@@ -151,6 +156,7 @@ Sheet {
                 spacing: 12
 
                 Text {
+                    textFormat: Text.PlainText
                     width: 324
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap

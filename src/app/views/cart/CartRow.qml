@@ -42,6 +42,7 @@ Item {
             Layout.fillWidth: true
             spacing: 5
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: row.line.title ?? ""
                 elide: Text.ElideRight
@@ -69,6 +70,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             text: row.line.priceText ?? ""
             font.pixelSize: Theme.calloutSize
             font.weight: Font.Medium

@@ -100,6 +100,7 @@ Rectangle {
         Accessible.role: Accessible.StaticText
         Accessible.name: label + ", " + value
         Text {
+            textFormat: Text.PlainText
             text: priceLine.label
             color: priceLine.color
             font.pixelSize: priceLine.pixelSize
@@ -107,6 +108,7 @@ Rectangle {
         }
         Item { Layout.fillWidth: true }
         Text {
+            textFormat: Text.PlainText
             text: priceLine.value
             color: priceLine.color
             font.pixelSize: priceLine.pixelSize

@@ -71,6 +71,7 @@ Window {
                     Accessible.ignored: true
                 }
                 Label {
+                    textFormat: Text.PlainText
                     text: sheet.title
                     font.pixelSize: Theme.bodySize
                     font.bold: true
@@ -141,6 +142,7 @@ Window {
                         Accessible.ignored: true
                     }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
                         text: "Couldn't load the page"
@@ -148,6 +150,7 @@ Window {
                         font.bold: true
                     }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "failureMessage"
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter

@@ -27,6 +27,7 @@ Button {
     contentItem: Row {
         spacing: 6
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             visible: button.symbol.length > 0
             text: button.symbol.length > 0 ? Theme.symbol(button.symbol) : ""
@@ -35,6 +36,7 @@ Button {
             color: label.color
         }
         Text {
+            textFormat: Text.PlainText
             id: label
             anchors.verticalCenter: parent.verticalCenter
             text: button.text

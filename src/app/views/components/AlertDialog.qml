@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Zarnova
 
 // An alert: title, message, "OK", and optionally one more button. Either button closes it;
-// `dismissed` follows every close so the caller clears the text it showed.
+// `dismissed` follows every close so the caller clears the text it showed, after `actionChosen`
+// when the other button closed it.
 Sheet {
     id: alert
 
@@ -24,6 +25,7 @@ Sheet {
         spacing: 10
 
         Text {
+            textFormat: Text.PlainText
             width: 260
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -35,6 +37,7 @@ Sheet {
             Accessible.name: text
         }
         Text {
+            textFormat: Text.PlainText
             width: 260
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -51,8 +54,8 @@ Sheet {
                 visible: alert.actionTitle.length > 0
                 text: alert.actionTitle
                 onClicked: {
-                    alert.close()
                     alert.actionChosen()
+                    alert.close()
                 }
             }
             ActionButton {

@@ -22,6 +22,7 @@ Item {
         spacing: 12
 
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: Theme.symbol(empty.symbol)
             font.family: Theme.iconFont
@@ -30,6 +31,7 @@ Item {
             Accessible.ignored: true
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -41,6 +43,7 @@ Item {
             Accessible.name: text
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             visible: empty.message.length > 0
             horizontalAlignment: Text.AlignHCenter

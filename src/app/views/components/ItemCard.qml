@@ -66,6 +66,7 @@ AbstractButton {
                 radius: 13
                 color: card.topTrailingBadge === "owned" ? Theme.green : Theme.accent
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: Theme.symbol(card.topTrailingBadge === "owned" ? "checkmark.seal.fill" : "crown.fill")
                     font.family: Theme.iconFont
@@ -89,6 +90,7 @@ AbstractButton {
             width: parent.width
             spacing: 1
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: card.title
                 elide: Text.ElideRight
@@ -97,6 +99,7 @@ AbstractButton {
                 color: Theme.primary
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 visible: card.subtitle.length > 0
                 text: card.subtitle

@@ -78,6 +78,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: preview.exhausted && !preview.loaded
             text: Theme.symbol("photo")

@@ -31,6 +31,7 @@ Item {
         visible: !tag.owned
         spacing: 6
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: StorePresenter.money(tag.price.cents)
             font.pixelSize: tag.pixelSize
@@ -39,6 +40,7 @@ Item {
             Accessible.ignored: true
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             visible: tag.price.isOnSale
             text: StorePresenter.money(tag.price.defaultCents)

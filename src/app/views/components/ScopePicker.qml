@@ -56,6 +56,7 @@ Row {
             Accessible.onToggleAction: clicked()
 
             contentItem: Text {
+                textFormat: Text.PlainText
                 text: segment.text
                 font: segment.font
                 color: segment.selected ? "white" : Theme.primary

@@ -9,6 +9,7 @@ Column {
     spacing: 2
 
     Text {
+        textFormat: Text.PlainText
         text: parent.title
         font.pixelSize: Theme.title2Size
         font.weight: Font.Bold
@@ -17,6 +18,7 @@ Column {
         Accessible.name: text
     }
     Text {
+        textFormat: Text.PlainText
         visible: parent.subtitle.length > 0
         text: parent.subtitle
         font.pixelSize: Theme.subheadlineSize

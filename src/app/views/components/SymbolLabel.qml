@@ -17,6 +17,7 @@ Row {
     Accessible.name: text
 
     Text {
+        textFormat: Text.PlainText
         anchors.verticalCenter: parent.verticalCenter
         visible: label.symbol.length > 0
         text: label.symbol.length > 0 ? Theme.symbol(label.symbol) : ""
@@ -26,6 +27,7 @@ Row {
         Accessible.ignored: true
     }
     Text {
+        textFormat: Text.PlainText
         anchors.verticalCenter: parent.verticalCenter
         visible: label.showsTitle
         text: label.text

@@ -31,6 +31,7 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 10
             Text {
+                textFormat: Text.PlainText
                 objectName: "libraryCount"
                 text: header.countText
                 font.pixelSize: Theme.headlineSize
@@ -60,6 +61,7 @@ Rectangle {
             visible: header.syncError.length > 0
             spacing: 8
             Text {
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignTop
                 text: Theme.symbol("exclamationmark.triangle.fill")
                 font.family: Theme.iconFont
@@ -68,6 +70,7 @@ Rectangle {
                 Accessible.ignored: true
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: header.syncError
                 font.pixelSize: Theme.captionSize

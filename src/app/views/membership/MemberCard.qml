@@ -24,6 +24,7 @@ Rectangle {
         spacing: 12
 
         Text {
+            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
             text: Theme.symbol("checkmark.seal.fill")
             font.family: Theme.iconFont
@@ -32,6 +33,7 @@ Rectangle {
             Accessible.ignored: true
         }
         Text {
+            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
             text: "You’re a member"
             font.pixelSize: Theme.title2Size
@@ -41,6 +43,7 @@ Rectangle {
             Accessible.name: text
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "memberPlanLine"
             Layout.alignment: Qt.AlignHCenter
             visible: memberCard.planLine.length > 0

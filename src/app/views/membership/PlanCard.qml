@@ -26,6 +26,7 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             Text {
+                textFormat: Text.PlainText
                 text: planCard.plan.title ?? ""
                 font.pixelSize: Theme.title2Size
                 font.weight: Font.Bold
@@ -49,6 +50,7 @@ Rectangle {
             Accessible.role: Accessible.StaticText
             Accessible.name: planCard.plan.priceAccessibilityText ?? ""
             Text {
+                textFormat: Text.PlainText
                 id: price
                 text: planCard.plan.priceText ?? ""
                 font.pixelSize: Theme.largeTitleSize
@@ -57,6 +59,7 @@ Rectangle {
                 Accessible.ignored: true
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.baseline: price.baseline
                 text: planCard.plan.period ?? ""
                 font.pixelSize: Theme.title3Size

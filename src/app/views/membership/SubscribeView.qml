@@ -58,6 +58,7 @@ Item {
             Item { Layout.preferredHeight: 4 }
 
             Text {
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 text: Theme.symbol("crown.fill")
                 font.family: Theme.iconFont
@@ -66,6 +67,7 @@ Item {
                 Accessible.ignored: true
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 text: "Zarnova Membership"
                 font.pixelSize: Theme.largeTitleSize
@@ -75,6 +77,7 @@ Item {
                 Accessible.name: text
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 Layout.leftMargin: 28
                 Layout.rightMargin: 28
@@ -119,6 +122,7 @@ Item {
             }
 
             Text {
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 text: "Billed securely by Stripe. Manage or cancel anytime."
                 font.pixelSize: Theme.captionSize

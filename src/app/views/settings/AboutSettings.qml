@@ -32,6 +32,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
                 Text {
+                    textFormat: Text.PlainText
                     text: "Zarnova"
                     font.pixelSize: Theme.headlineSize
                     font.weight: Font.Bold
@@ -40,6 +41,7 @@ Column {
                     Accessible.name: text
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: SettingsPresenter.versionText()
                     font.pixelSize: Theme.captionSize
                     color: Theme.secondary
@@ -57,6 +59,7 @@ Column {
         RowLayout {
             width: parent.width
             Text {
+                textFormat: Text.PlainText
                 text: "Automatically check for updates"
                 font.pixelSize: Theme.bodySize
                 color: Theme.primary
@@ -78,6 +81,7 @@ Column {
         RowLayout {
             width: parent.width
             Text {
+                textFormat: Text.PlainText
                 objectName: "lastChecked"
                 Layout.fillWidth: true
                 elide: Text.ElideRight
@@ -104,6 +108,7 @@ Column {
                 required property int index
                 spacing: 14
                 Text {
+                    textFormat: Text.PlainText
                     visible: link.index > 0
                     anchors.verticalCenter: parent.verticalCenter
                     text: "·"

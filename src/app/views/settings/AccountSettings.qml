@@ -2,13 +2,14 @@ import QtQuick
 import Zarnova
 
 // The account and its membership: who is signed in, "Manage Subscription…" for members, signing
-// in or out.
+// in or out; and why nothing is kept on this computer, when that is so.
 Column {
     id: account
 
     property QtObject auth
     property QtObject library
     property QtObject checkout
+    property QtObject dataFolder
     property bool showSignIn: false
 
     readonly property string email: auth && auth.email ? auth.email : ""
@@ -35,6 +36,7 @@ Column {
                     GradientStop { position: 1; color: Theme.accent }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "initials"
                     anchors.centerIn: parent
                     text: SettingsPresenter.initials(account.email)
@@ -49,6 +51,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
                 Text {
+                    textFormat: Text.PlainText
                     text: account.email
                     font.pixelSize: Theme.bodySize
                     font.weight: Font.Medium
@@ -69,6 +72,7 @@ Column {
             visible: !account.signedIn
             spacing: 12
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: Theme.symbol("person.crop.circle")
                 font.family: Theme.iconFont
@@ -77,6 +81,7 @@ Column {
                 Accessible.ignored: true
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: "You're not signed in."
                 font.pixelSize: Theme.bodySize
@@ -109,6 +114,37 @@ Column {
             kind: ActionButton.Plain
             tint: Theme.red
             onClicked: AccountActions.signOut(account.auth)
+        }
+        // Here too: the main window, which shows it as an alert, may be closed.
+        Text {
+            objectName: "signOutNotice"
+            textFormat: Text.PlainText
+            visible: text.length > 0
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: account.auth && account.auth.signOutError ? account.auth.signOutError : ""
+            font.pixelSize: Theme.calloutSize
+            color: Theme.red
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+
+    FormSection {
+        width: account.width - 2 * account.padding
+        visible: notice.text.length > 0
+
+        Text {
+            id: notice
+            objectName: "dataFolderNotice"
+            textFormat: Text.PlainText
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: account.dataFolder && account.dataFolder.notice ? account.dataFolder.notice : ""
+            font.pixelSize: Theme.calloutSize
+            color: Theme.red
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 

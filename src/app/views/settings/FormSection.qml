@@ -13,6 +13,7 @@ Column {
     spacing: 6
 
     Text {
+        textFormat: Text.PlainText
         visible: section.title.length > 0
         text: section.title
         font.pixelSize: Theme.headlineSize
@@ -39,6 +40,7 @@ Column {
     }
 
     Text {
+        textFormat: Text.PlainText
         visible: section.footer.length > 0
         width: section.width
         wrapMode: Text.Wrap

@@ -18,6 +18,7 @@ Column {
         RowLayout {
             width: parent.width
             Text {
+                textFormat: Text.PlainText
                 text: "Launch at login"
                 font.pixelSize: Theme.bodySize
                 color: Theme.primary

@@ -15,6 +15,7 @@ Item {
     property QtObject wallpaperController: Services.wallpaperController
     property QtObject launchAtLogin: Services.launchAtLogin
     property QtObject storage: Services.storageUsage
+    property QtObject dataFolder: Services.dataFolder
     property QtObject updater: Services.updater
     // False while the window is hidden, so the storage tab reads its size again when it comes back.
     property bool windowShown: true
@@ -47,6 +48,7 @@ Item {
                     contentItem: Column {
                         spacing: 2
                         Text {
+                            textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: Theme.symbol(tab.modelData.symbol)
                             font.family: Theme.iconFont
@@ -54,6 +56,7 @@ Item {
                             color: tab.checked ? Theme.accent : Theme.secondary
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: tab.text
                             font.pixelSize: Theme.captionSize
@@ -73,6 +76,7 @@ Item {
                 auth: view.auth
                 library: view.library
                 checkout: view.checkout
+                dataFolder: view.dataFolder
             }
             WallpaperSettings {
                 controller: view.wallpaperController

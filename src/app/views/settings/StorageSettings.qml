@@ -29,6 +29,7 @@ Column {
             Accessible.name: "Downloaded originals, " + sizeText
 
             Text {
+                textFormat: Text.PlainText
                 text: "Downloaded originals"
                 font.pixelSize: Theme.bodySize
                 color: Theme.primary
@@ -36,6 +37,7 @@ Column {
             }
             Item { Layout.fillWidth: true }
             Text {
+                textFormat: Text.PlainText
                 text: parent.sizeText
                 font.pixelSize: Theme.bodySize
                 color: Theme.secondary

@@ -20,6 +20,7 @@ Column {
         RowLayout {
             width: parent.width
             Text {
+                textFormat: Text.PlainText
                 text: "Default scope"
                 font.pixelSize: Theme.bodySize
                 color: Theme.primary

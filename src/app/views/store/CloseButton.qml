@@ -20,6 +20,7 @@ AbstractButton {
         radius: 12
         color: Qt.rgba(0, 0, 0, 0.35)
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: Theme.symbol("xmark.circle.fill")
             font.family: Theme.iconFont

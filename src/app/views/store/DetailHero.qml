@@ -32,6 +32,7 @@ Item {
         width: parent.width - 48
         spacing: 6
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: hero.title
             maximumLineCount: 2

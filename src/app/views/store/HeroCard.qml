@@ -55,6 +55,7 @@ AbstractButton {
                 border.color: Qt.rgba(1, 1, 1, 0.22)
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width - 56
                 text: hero.card.title ?? ""
                 maximumLineCount: 2
@@ -65,6 +66,7 @@ AbstractButton {
                 color: "white"
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width - 56
                 visible: hero.description.length > 0
                 text: hero.description

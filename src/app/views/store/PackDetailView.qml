@@ -86,6 +86,7 @@ Item {
                     spacing: 14
 
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width - 48
                         visible: detail.description.length > 0
                         text: detail.description
@@ -114,6 +115,7 @@ Item {
                     spacing: 12
 
                     Text {
+                        textFormat: Text.PlainText
                         text: "In This Pack"
                         font.pixelSize: Theme.title3Size
                         font.weight: Font.Bold
@@ -148,6 +150,7 @@ Item {
                                         }
                                     }
                                     Text {
+                                        textFormat: Text.PlainText
                                         width: member.width
                                         text: member.modelData.title
                                         elide: Text.ElideRight

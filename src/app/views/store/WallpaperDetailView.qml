@@ -95,6 +95,7 @@ Item {
                     spacing: 14
 
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width - 48
                         visible: detail.description.length > 0
                         text: detail.description
@@ -153,6 +154,7 @@ Item {
                         value: detail.model.progress ?? 0
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: detail.model.progressText ?? ""
                         font.pixelSize: Theme.captionSize
                         color: Theme.secondary
@@ -178,6 +180,7 @@ Item {
                         controller: detail.wallpaperController
                     }
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         Layout.minimumWidth: 12
                         text: detail.outcome

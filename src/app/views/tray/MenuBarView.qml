@@ -83,6 +83,7 @@ Item {
         RowLayout {
             spacing: 8
             Text {
+                textFormat: Text.PlainText
                 text: Theme.symbol("rectangle.on.rectangle.angled")
                 font.family: Theme.iconFont
                 font.pixelSize: Theme.title3Size + 4
@@ -91,6 +92,7 @@ Item {
             }
             Column {
                 Text {
+                    textFormat: Text.PlainText
                     text: "Zarnova"
                     font.pixelSize: Theme.headlineSize
                     font.weight: Font.DemiBold
@@ -99,6 +101,7 @@ Item {
                     Accessible.name: text
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: "Quick set"
                     font.pixelSize: Theme.captionSize
                     color: Theme.secondary
@@ -121,6 +124,7 @@ Item {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
             Text {
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignTop
                 text: Theme.symbol(menuBarView.panel.body === "signedOut" ? "person.crop.circle" : "photo.on.rectangle.angled")
                 font.family: Theme.iconFont
@@ -129,6 +133,7 @@ Item {
                 Accessible.ignored: true
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: prompt.text
                 wrapMode: Text.Wrap
@@ -147,6 +152,7 @@ Item {
             RowLayout {
                 Layout.fillWidth: true
                 Text {
+                    textFormat: Text.PlainText
                     text: "Recently Added"
                     font.pixelSize: Theme.captionSize
                     font.weight: Font.DemiBold
@@ -156,6 +162,7 @@ Item {
                 }
                 Item { Layout.fillWidth: true }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "selectedTitle"
                     Layout.maximumWidth: 180
                     text: menuBarView.selected ? menuBarView.selected.title : ""
@@ -189,6 +196,7 @@ Item {
                 Layout.fillWidth: true
                 spacing: 10
                 Text {
+                    textFormat: Text.PlainText
                     text: "Set selected for"
                     font.pixelSize: Theme.calloutSize
                     color: Theme.primary

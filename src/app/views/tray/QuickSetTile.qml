@@ -44,6 +44,7 @@ AbstractButton {
             radius: 10
             color: Theme.accent
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: Theme.symbol("checkmark.circle.fill")
                 font.family: Theme.iconFont

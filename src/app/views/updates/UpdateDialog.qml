@@ -56,6 +56,7 @@ Window {
                 height: 20
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "updateTitle"
                 width: content.width - 70
                 wrapMode: Text.Wrap
@@ -68,6 +69,7 @@ Window {
             }
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "updateMessage"
             width: content.width - 40
             visible: text.length > 0

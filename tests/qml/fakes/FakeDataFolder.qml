@@ -1,0 +1,6 @@
+import QtQuick
+
+// Stands in for DataFolder.
+QtObject {
+    property string notice: ""
+}
