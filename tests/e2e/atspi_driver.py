@@ -75,6 +75,25 @@ class LocalStore:
         self.process.wait(timeout=10)
 
 
+class ScreenReader:
+    """A listener for the events a screen reader registers for, for as long as it runs
+    (screen_reader.py beside this file)."""
+
+    def __init__(self):
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "screen_reader.py")
+        self.process = subprocess.Popen(["/usr/bin/python3", script], stdout=subprocess.PIPE, text=True)
+        if self.process.stdout.readline().strip() != "screen reader: listening":
+            raise Failure("the screen reader did not start")
+
+    def stop(self):
+        self.process.terminate()
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
 class App:
     """The app under test in its own home, with accessibility always on."""
 
@@ -144,9 +163,17 @@ class App:
 
     # The tree
 
+    def assert_running(self):
+        """Fails at once when the app has ended, instead of waiting out a search."""
+        code = self.process.poll()
+        if code is not None:
+            raise Failure("the app ended with %s" % (
+                "signal %d" % -code if code < 0 else "exit code %d" % code))
+
     def nodes(self, role=None, name=None, showing=True, under=None):
         """Every node of the app (or of the subtree `under`) with that role (a pyatspi constant)
         and name (text or regex)."""
+        self.assert_running()
         found = []
 
         def visit(node, depth):

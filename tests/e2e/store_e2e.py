@@ -6,6 +6,8 @@ bundle discount, checking out and paying, the bought wallpapers in the Library, 
 a card's menu (the root window's pixels change) with its toast, the tray panel's Recently Added
 and Set Wallpaper, and a membership that ends in the member card.
 
+With --screen-reader, the whole journey runs with a screen reader listening on the accessibility bus.
+
 Run inside a display and a private session bus: tests/e2e/run.sh does both."""
 
 import os
@@ -17,7 +19,7 @@ import time
 
 import pyatspi
 
-from atspi_driver import App, Failure, LocalStore, picture_shows, wait_for
+from atspi_driver import App, Failure, LocalStore, ScreenReader, picture_shows, wait_for
 
 PUSH = pyatspi.ROLE_PUSH_BUTTON
 
@@ -118,12 +120,15 @@ def journey(app, store):
     app.find(PUSH, "Manage Subscription…")
 
 
-def main(app_executable, store_executable):
+def main(app_executable, store_executable, with_screen_reader=False):
     subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
     data = tempfile.TemporaryDirectory(prefix="zn-e2e-store-")
     store = LocalStore(store_executable, data.name)
+    reader = None
     app = None
     try:
+        if with_screen_reader:
+            reader = ScreenReader()
         app = App(app_executable, store.env)
         window = app.find(pyatspi.ROLE_FRAME, "Zarnova", timeout=30)
         subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Zarnova$", "windowfocus"], check=False)
@@ -190,8 +195,10 @@ def main(app_executable, store_executable):
     finally:
         if app:
             app.stop()
+        if reader:
+            reader.stop()
         store.stop()
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1], sys.argv[2]))
+    sys.exit(main(sys.argv[1], sys.argv[2], "--screen-reader" in sys.argv[3:]))

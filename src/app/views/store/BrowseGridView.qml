@@ -61,6 +61,10 @@ Item {
         }
     }
 
+    // A view is never the Loader's own item: a Loader hides the item it lets go, and a view hidden
+    // that way destroys its cards one by one, each coming back into sight half destroyed; with a
+    // screen reader listening, Qt 6.4 then reports on it and crashes. Inside a plain Item the view
+    // comes back into sight whole, before its cards go.
     Loader {
         anchors.fill: parent
         sourceComponent: browse.grid.content === "skeleton" ? skeletonGrid
@@ -70,33 +74,36 @@ Item {
 
     Component {
         id: itemGrid
-        GridView {
-            id: gridView
-            objectName: "browseGrid"
-            clip: true
-            // Each cell carries 18 of spacing on its right, the last one too.
-            leftMargin: 30
-            rightMargin: 12
-            topMargin: 30
-            bottomMargin: 30
-            cellWidth: browse.columnWidth + 18
-            cellHeight: browse.columnWidth / 1.6 + 62
-            model: browse.grid.items
-            Accessible.role: Accessible.List
-            Accessible.name: browse.navigationTitle
-            ScrollBar.vertical: ScrollBar {}
+        Item {
+            GridView {
+                id: gridView
+                objectName: "browseGrid"
+                anchors.fill: parent
+                clip: true
+                // Each cell carries 18 of spacing on its right, the last one too.
+                leftMargin: 30
+                rightMargin: 12
+                topMargin: 30
+                bottomMargin: 30
+                cellWidth: browse.columnWidth + 18
+                cellHeight: browse.columnWidth / 1.6 + 62
+                model: browse.grid.items
+                Accessible.role: Accessible.List
+                Accessible.name: browse.navigationTitle
+                ScrollBar.vertical: ScrollBar {}
 
-            Behavior on cellWidth { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
+                Behavior on cellWidth { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
 
-            delegate: ItemCard {
-                required property var modelData
-                width: browse.columnWidth
-                model: modelData
-                onClicked: {
-                    if (modelData.kind === "pack")
-                        browse.selectedPack = modelData.item
-                    else
-                        browse.selectedWallpaper = modelData.item
+                delegate: ItemCard {
+                    required property var modelData
+                    width: browse.columnWidth
+                    model: modelData
+                    onClicked: {
+                        if (modelData.kind === "pack")
+                            browse.selectedPack = modelData.item
+                        else
+                            browse.selectedWallpaper = modelData.item
+                    }
                 }
             }
         }
@@ -104,20 +111,23 @@ Item {
 
     Component {
         id: skeletonGrid
-        GridView {
-            objectName: "skeletonGrid"
-            interactive: false
-            leftMargin: 30
-            topMargin: 30
-            cellWidth: browse.columnWidth + 18
-            cellHeight: browse.columnWidth / 1.6 + 62
-            model: 12
-            delegate: Column {
-                spacing: 7
-                width: browse.columnWidth
-                SkeletonTile { width: parent.width; aspect: 1.6 }
-                Rectangle { width: parent.width; height: 11; radius: 4; color: Theme.quaternary }
-                Rectangle { width: 54; height: 11; radius: 4; color: Theme.quaternary }
+        Item {
+            GridView {
+                objectName: "skeletonGrid"
+                anchors.fill: parent
+                interactive: false
+                leftMargin: 30
+                topMargin: 30
+                cellWidth: browse.columnWidth + 18
+                cellHeight: browse.columnWidth / 1.6 + 62
+                model: 12
+                delegate: Column {
+                    spacing: 7
+                    width: browse.columnWidth
+                    SkeletonTile { width: parent.width; aspect: 1.6 }
+                    Rectangle { width: parent.width; height: 11; radius: 4; color: Theme.quaternary }
+                    Rectangle { width: 54; height: 11; radius: 4; color: Theme.quaternary }
+                }
             }
         }
     }
