@@ -141,13 +141,12 @@ int ZarnovaApp::run(int argc, char *argv[])
     });
 
     QQuickWindow *mainWindow = loadScene(engine, QStringLiteral("MainWindow.qml"));
-    QQuickWindow *settingsWindow = loadScene(engine, QStringLiteral("SettingsWindow.qml"));
-    QQuickWindow *panel = loadScene(engine, QStringLiteral("MenuBarPanel.qml"));
-    if (!mainWindow || !settingsWindow || !panel) {
+    if (!mainWindow) {
         qCCritical(Log::app, "could not load the app's windows");
         return 1;
     }
-    commands.setScenes(mainWindow, settingsWindow, panel);
+    commands.setScenes(mainWindow, [&engine] { return loadScene(engine, QStringLiteral("SettingsWindow.qml")); },
+                       [&engine] { return loadScene(engine, QStringLiteral("MenuBarPanel.qml")); });
     // The checkout sheet, in its own process above the main window.
     CheckoutSheetHost checkoutSheet(env->checkout(), [&env] { env->purchaseCompletion().startFinishPurchase(); },
                                     CheckoutSheetHost::installedHelper());

@@ -57,8 +57,21 @@ ApplicationWindow {
         anchors.fill: parent
     }
 
-    // The update check's dialog, whichever window started the check.
-    UpdateDialog {}
+    // The update check's dialog, whichever window started the check; made when a check first
+    // shows it, which it then does itself.
+    Loader {
+        id: updateDialog
+        active: false
+        onLoaded: item.present()
+
+        Connections {
+            target: Services.updater
+            function onPromptChanged() {
+                if (Services.updater.isPromptShown)
+                    updateDialog.active = true
+            }
+        }
+    }
 
     // The panel's logic without its window, for the "Wallpaper" menu.
     MenuBarView {
