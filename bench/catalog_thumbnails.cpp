@@ -2,7 +2,9 @@
 // the store and from the disk cache. The disk cache is compared with its floor, in this process
 // and interleaved image by image (the order alternating): libjpeg-turbo reading the same file and
 // decoding it at the nearest DCT scale (n/8) that still gives 400 px, into a 32-bit image, which is
-// what the cache path must approach. vipsthumbnail on the same files is shown beside, as a whole
+// what the cache path must approach; and between the two, the cache's own decode step alone
+// (reading the file and PreviewImageCache::downsample, no thread hop), which shows where the gap
+// lies. vipsthumbnail on the same files is shown beside, as a whole
 // separate process. Also peak memory and memory per cached thumbnail. Starts zn-localstore as a
 // child process; installs libvips-tools with apt-get when vipsthumbnail is missing.
 //
@@ -33,6 +35,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
 #include <jpeglib.h>
 
 namespace {
@@ -156,6 +159,7 @@ int main(int argc, char **argv)
     // Image by image: the disk cache path and the scaled-decode floor on the same file.
     PreviewImageCache warm(cacheDir);
     double fromDiskMs = 0;
+    double decodeMs = 0;
     double floorMs = 0;
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const QString path = paths[i];
@@ -174,16 +178,23 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "libjpeg-turbo could not decode %s\n", qPrintable(file));
             floorMs += timer.nsecsElapsed() / 1e6;
         };
-        if (i % 2 == 0) {
-            ours();
-            floor();
-        } else {
-            floor();
-            ours();
-        }
+        const auto decode = [&] {
+            QElapsedTimer timer;
+            timer.start();
+            QFile source(file);
+            source.open(QIODevice::ReadOnly);
+            if (!PreviewImageCache::downsample(source.readAll(), 400))
+                std::fprintf(stderr, "could not decode %s\n", qPrintable(file));
+            decodeMs += timer.nsecsElapsed() / 1e6;
+        };
+        // The three in a rotating order.
+        const std::function<void()> steps[] = {ours, decode, floor};
+        for (int step = 0; step < 3; ++step)
+            steps[(step + i) % 3]();
     }
     const double fromDisk = fromDiskMs / paths.size();
     const double floorPerImage = floorMs / paths.size();
+    const double decodePerImage = decodeMs / paths.size();
     const qint64 peak = procStatusKiB(QCoreApplication::applicationPid(), "VmHWM");
 
     // The same files as the store serves them, thumbnailed by vipsthumbnail in one process.
@@ -205,6 +216,7 @@ int main(int argc, char **argv)
     std::printf("\nthumbnails at 400 px of %lld seeded previews (800 x 450 JPEG), one after another\n", static_cast<long long>(paths.size()));
     std::printf("  ours from the store:      %6.2f ms per image\n", fromStore);
     std::printf("  ours from the disk cache: %6.2f ms per image\n", fromDisk);
+    std::printf("  its decode step alone (read + downsample): %6.2f ms per image\n", decodePerImage);
     std::printf("  libjpeg-turbo scaled decode (floor): %6.2f ms per image\n", floorPerImage);
     std::printf("  ratio (disk cache / floor, interleaved): %.2fx (goal <= 1.3x)\n", fromDisk / floorPerImage);
     if (vipsPerImage > 0) {
