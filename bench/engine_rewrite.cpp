@@ -1,4 +1,4 @@
-// How much an all-Spaces apply costs on a large store (20 displays × 50 Spaces), against two
+// How much an all-workspaces apply costs on a large store (20 displays × 50 workspaces), against two
 // floors: the bytes of the index read and written back with QSaveFile (what any rewrite pays for
 // the disk), and the index parsed and serialised back unchanged (what any rewrite through the
 // property-list library pays). The four run interleaved, in a rotating order, once per round;
@@ -107,7 +107,7 @@ int main()
     });
     const double bytesFloor = medians[0], floor = medians[1], rewrite = medians[2], apply = medians[3];
 
-    std::printf("index: %d displays x %d Spaces, %d Desktop nodes, %.2f MB; medians of %d interleaved rounds\n", displays,
+    std::printf("index: %d displays x %d workspaces, %d Desktop nodes, %.2f MB; medians of %d interleaved rounds\n", displays,
                 spaces, nodes, double(size) / (1024 * 1024), runs);
     std::printf("byte floor (read the bytes, write them with QSaveFile): %8.2f ms\n", bytesFloor);
     std::printf("parse floor (parse + serialise unchanged + write):      %8.2f ms  (%.2fx byte floor)\n", floor,
