@@ -23,6 +23,7 @@ private slots:
     void init();
     void howTheSheetEnds_data();
     void howTheSheetEnds();
+    void missingHelperIsAFailedLoad();
     void showNamesTheRequestAndTheParentWindow();
     void closedSheetEndsTheHelperAfterItsLinger();
     void requestWithinTheLingerReusesTheHelper();
@@ -102,6 +103,17 @@ void CheckoutSheetHostTest::howTheSheetEnds()
     QCOMPARE(m_checkout->lastError().has_value(), failed);
     if (failed)
         QVERIFY(m_checkout->lastError()->startsWith(QStringLiteral("Check your connection and try again. (")));
+}
+
+void CheckoutSheetHostTest::missingHelperIsAFailedLoad()
+{
+    CheckoutSheetHost sheet(*m_checkout, [this] { ++m_confirmed; },
+                            CheckoutSheetHost::Helper{m_folder.filePath(QStringLiteral("no-such-helper")), {}});
+    m_checkout->setPending(request(QStringLiteral("a")));
+    QTRY_VERIFY(m_checkout->lastError().has_value());
+    QVERIFY(!m_checkout->pending());
+    QVERIFY(!sheet.isShowing());
+    QCOMPARE(m_confirmed, 0);
 }
 
 void CheckoutSheetHostTest::showNamesTheRequestAndTheParentWindow()

@@ -29,8 +29,11 @@ CheckoutSheetHost::CheckoutSheetHost(CheckoutService &checkout, std::function<vo
     connect(&m_process, &QProcess::readyReadStandardOutput, this, &CheckoutSheetHost::readEvents);
     connect(&m_process, &QProcess::finished, this, &CheckoutSheetHost::helperEnded);
     connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            helperEnded();
+        if (error != QProcess::FailedToStart)
+            return;
+        qCCritical(Log::app, "checkout helper %s did not start: %s", qUtf8Printable(m_helper.program),
+                   qUtf8Printable(m_process.errorString()));
+        helperEnded();
     });
     m_linger.setSingleShot(true);
     m_linger.setInterval(linger);
