@@ -1,7 +1,12 @@
 // Preview thumbnails at 400 px: the store's seeded previews through the preview cache, from
-// the store and from the disk cache, next to vipsthumbnail on the same files; peak memory and
-// memory per cached thumbnail. Starts zn-localstore as a child process; installs libvips-tools
-// with apt-get when vipsthumbnail is missing.
+// the store and from the disk cache. The disk cache is compared with its floor, in this process
+// and interleaved image by image (the order alternating): libjpeg-turbo reading the same file and
+// decoding it at the nearest DCT scale (n/8) that still gives 400 px, into a 32-bit image, which is
+// what the cache path must approach; and between the two, the cache's own decode step alone
+// (reading the file and PreviewImageCache::downsample, no thread hop), which shows where the gap
+// lies. vipsthumbnail on the same files is shown beside, as a whole
+// separate process. Also peak memory and memory per cached thumbnail. Starts zn-localstore as a
+// child process; installs libvips-tools with apt-get when vipsthumbnail is missing.
 //
 //   catalog_thumbnails [--wallpapers N]
 
@@ -26,9 +31,12 @@
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
+#include <jpeglib.h>
 
 namespace {
 
@@ -50,6 +58,38 @@ double timeSequential(PreviewImageCache &cache, PreviewURLProvider &previews, co
             *bytes = image->sizeInBytes();
     }
     return timer.nsecsElapsed() / 1e6 / paths.size();
+}
+
+// Reads the file and decodes it with libjpeg-turbo at the smallest DCT scale whose longer side
+// is still at least `target`.
+QImage scaledDecode(const QString &file, int target)
+{
+    QFile source(file);
+    if (!source.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = source.readAll();
+    jpeg_decompress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    const unsigned longer = std::max(info.image_width, info.image_height);
+    unsigned eighths = 8;
+    while (eighths > 1 && longer * (eighths - 1) / 8 >= unsigned(target))
+        --eighths;
+    info.scale_num = eighths;
+    info.scale_denom = 8;
+    info.out_color_space = JCS_EXT_BGRX;
+    jpeg_start_decompress(&info);
+    QImage image(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = image.scanLine(int(info.output_scanline));
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return image;
 }
 
 QString vipsthumbnail()
@@ -116,8 +156,45 @@ int main(int argc, char **argv)
         PreviewImageCache cache(cacheDir);
         fromStore = timeSequential(cache, previews, paths, &thumbnailBytes);
     }
+    // Image by image: the disk cache path and the scaled-decode floor on the same file.
     PreviewImageCache warm(cacheDir);
-    const double fromDisk = timeSequential(warm, previews, paths, nullptr);
+    double fromDiskMs = 0;
+    double decodeMs = 0;
+    double floorMs = 0;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString path = paths[i];
+        const QString file = QDir(cacheDir).filePath(PreviewImageCache::fileName(path));
+        const auto ours = [&] {
+            QElapsedTimer timer;
+            timer.start();
+            if (!QCoro::waitFor(warm.image(path, 400, [&previews, path] { return previews.url(path); })))
+                std::fprintf(stderr, "no image for %s\n", qPrintable(path));
+            fromDiskMs += timer.nsecsElapsed() / 1e6;
+        };
+        const auto floor = [&] {
+            QElapsedTimer timer;
+            timer.start();
+            if (scaledDecode(file, 400).isNull())
+                std::fprintf(stderr, "libjpeg-turbo could not decode %s\n", qPrintable(file));
+            floorMs += timer.nsecsElapsed() / 1e6;
+        };
+        const auto decode = [&] {
+            QElapsedTimer timer;
+            timer.start();
+            QFile source(file);
+            source.open(QIODevice::ReadOnly);
+            if (!PreviewImageCache::downsample(source.readAll(), 400))
+                std::fprintf(stderr, "could not decode %s\n", qPrintable(file));
+            decodeMs += timer.nsecsElapsed() / 1e6;
+        };
+        // The three in a rotating order.
+        const std::function<void()> steps[] = {ours, decode, floor};
+        for (int step = 0; step < 3; ++step)
+            steps[(step + i) % 3]();
+    }
+    const double fromDisk = fromDiskMs / paths.size();
+    const double floorPerImage = floorMs / paths.size();
+    const double decodePerImage = decodeMs / paths.size();
     const qint64 peak = procStatusKiB(QCoreApplication::applicationPid(), "VmHWM");
 
     // The same files as the store serves them, thumbnailed by vipsthumbnail in one process.
@@ -139,9 +216,11 @@ int main(int argc, char **argv)
     std::printf("\nthumbnails at 400 px of %lld seeded previews (800 x 450 JPEG), one after another\n", static_cast<long long>(paths.size()));
     std::printf("  ours from the store:      %6.2f ms per image\n", fromStore);
     std::printf("  ours from the disk cache: %6.2f ms per image\n", fromDisk);
+    std::printf("  its decode step alone (read + downsample): %6.2f ms per image\n", decodePerImage);
+    std::printf("  libjpeg-turbo scaled decode (floor): %6.2f ms per image\n", floorPerImage);
+    std::printf("  ratio (disk cache / floor, interleaved): %.2fx (goal <= 1.3x)\n", fromDisk / floorPerImage);
     if (vipsPerImage > 0) {
-        std::printf("  vipsthumbnail:            %6.2f ms per image\n", vipsPerImage);
-        std::printf("  ratio (disk cache / vipsthumbnail): %.2fx (goal <= 1.2x)\n", fromDisk / vipsPerImage);
+        std::printf("  vipsthumbnail (own process, beside): %6.2f ms per image\n", vipsPerImage);
     } else {
         std::printf("  vipsthumbnail: not measured (not installed)\n");
     }

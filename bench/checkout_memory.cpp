@@ -1,9 +1,12 @@
-// Memory of the app (its own process and every helper process it started) at idle, with a
-// checkout sheet showing the local store's checkout page, and after the sheet closed.
+// Memory of the app (its own process and every process it started: the checkout helper and its
+// web engine) at idle, with a checkout sheet showing the local store's checkout page, and after
+// the sheet closed: 5 s after (the helper still lingers for a next checkout) and once the helper
+// has ended. The figure after must come back to the idle one before.
 // Run under Xvfb or offscreen: QT_QUICK_BACKEND=software QTWEBENGINE_DISABLE_SANDBOX=1 ./checkout_memory
 #include "AppCommands.h"
 #include "AppEnvironment.h"
 #include "CheckoutService.h"
+#include "CheckoutSheetHost.h"
 #include "NotificationCenter.h"
 #include "StoreFixture.h"
 
@@ -15,7 +18,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <cstdio>
 
@@ -88,7 +90,6 @@ int main(int argc, char *argv[])
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
     qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
-    QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
     StoreFixture store;
     qputenv("ZN_SITE_URL", store.url(QString()).toUtf8());
@@ -103,7 +104,10 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.load(QUrl(QStringLiteral("qrc:/Zarnova/MainWindow.qml")));
-    qobject_cast<QQuickWindow *>(engine.rootObjects().first())->show();
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    window->show();
+    CheckoutSheetHost sheet(env->checkout(), {}, CheckoutSheetHost::Helper{QStringLiteral(CHECKOUT_HELPER), {}});
+    sheet.setParentWindow(window);
     QTest::qWait(3000);
     report("idle (main window)", usage());
 
@@ -118,5 +122,7 @@ int main(int argc, char *argv[])
     env->checkout().clearPending();
     QTest::qWait(5000);
     report("5 s after the sheet closed", usage());
+    QTest::qWait(int(CheckoutSheetHost::defaultLinger.count()));
+    report("after the helper ended", usage());
     return 0;
 }

@@ -1,9 +1,12 @@
 // Download and unpack of a large original from the local store through the download service,
 // next to curl followed by bsdtar on the same URL (the same files on disk at the end), with the
-// growth of this process's peak memory during the app's transfer. Starts zn-localstore as a child
+// growth of this process's peak memory during the app's transfer. The two ways run in ABBA order
+// (pairs alternate which goes first), each run's files deleted and `sync` run before the next, so
+// neither way pays for the other's write-back; it prints every run's time and peak growth, the
+// medians, and the largest growth against the 16 MB goal. Starts zn-localstore as a child
 // process; installs libarchive-tools with apt-get when bsdtar is missing.
 //
-//   download_original [--original-mb M] [--runs R]
+//   download_original [--original-mb M] [--runs R]   (R runs of each way, rounded up to even)
 
 #include "LocalStoreProcess.h"
 
@@ -27,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -106,24 +110,24 @@ int main(int argc, char **argv)
     // The store checksums a new original on its first download; keep that out of the timings.
     call(network, "GET", url, {}, {{"Authorization", "Bearer " + auth.token}});
 
-    std::vector<double> ours, theirs;
-    qint64 peakGrowthKiB = 0;
+    std::vector<double> ours, theirs, growthsMB;
     QMap<QString, qint64> ourFiles, theirFiles;
     const qint64 self = QCoreApplication::applicationPid();
-    for (int i = 0; i < runCount; ++i) {
+    const auto runOurs = [&] {
         QTemporaryDir folder;
-        {
-            DownloadService downloads(auth, network, folder.path());
-            const qint64 before = procStatusKiB(self, "VmRSS");
-            resetPeakMemory(self);
-            QElapsedTimer timer;
-            timer.start();
-            const QUrl unpacked = QCoro::waitFor(downloads.downloadWallpaper(id, slug));
-            ours.push_back(timer.nsecsElapsed() / 1e9);
-            peakGrowthKiB = std::max(peakGrowthKiB, procStatusKiB(self, "VmHWM") - before);
-            ourFiles = listing(unpacked.toLocalFile());
-        }
-
+        DownloadService downloads(auth, network, folder.path());
+        const qint64 before = procStatusKiB(self, "VmRSS");
+        resetPeakMemory(self);
+        QElapsedTimer timer;
+        timer.start();
+        const QUrl unpacked = QCoro::waitFor(downloads.downloadWallpaper(id, slug));
+        ours.push_back(timer.nsecsElapsed() / 1e9);
+        growthsMB.push_back((procStatusKiB(self, "VmHWM") - before) / 1024.0);
+        ourFiles = listing(unpacked.toLocalFile());
+        std::printf("  download service: %.2f s, peak growth %.1f MB\n", ours.back(), growthsMB.back());
+        return true;
+    };
+    const auto runTheirs = [&] {
         QTemporaryDir target;
         QElapsedTimer timer;
         timer.start();
@@ -136,12 +140,24 @@ int main(int argc, char **argv)
         const int untar = QProcess::execute(tar, {QStringLiteral("-xf"), archive, QStringLiteral("-C"), unpacked});
         QFile::remove(archive);
         theirs.push_back(timer.nsecsElapsed() / 1e9);
+        theirFiles = listing(unpacked);
+        std::printf("  curl + bsdtar:    %.2f s\n", theirs.back());
         if (curl != 0 || untar != 0) {
             std::fprintf(stderr, "curl or bsdtar failed (%d, %d)\n", curl, untar);
-            return 1;
+            return false;
         }
-        theirFiles = listing(unpacked);
+        return true;
+    };
+    // ABBA: each way's files are gone and written back before the next run starts.
+    for (int i = 0; i < runCount + runCount % 2; ++i) {
+        const bool oursFirst = i % 2 == 0;
+        for (int step = 0; step < 2; ++step) {
+            ::sync();
+            if (!((step == 0) == oursFirst ? runOurs() : runTheirs()))
+                return 1;
+        }
     }
+    ::sync();
 
     qint64 bytes = 0;
     for (const qint64 size : ourFiles)
@@ -150,9 +166,11 @@ int main(int argc, char **argv)
                 static_cast<long long>(ourFiles.size()), bytes / 1e6);
     std::printf("same files on disk both ways: %s\n", ourFiles == theirFiles ? "yes" : "NO");
     const double ourMedian = median(ours), theirMedian = median(theirs);
-    std::printf("download service: %.2f s median of %d (%.0f MB/s)\n", ourMedian, runCount, bytes / 1e6 / ourMedian);
-    std::printf("curl + bsdtar:    %.2f s median of %d (%.0f MB/s)\n", theirMedian, runCount, bytes / 1e6 / theirMedian);
-    std::printf("ratio: %.2fx (goal <= 1.1x)\n", ourMedian / theirMedian);
-    std::printf("peak memory growth during the transfer: %.1f MB (goal <= 16 MB)\n", peakGrowthKiB / 1024.0);
+    std::printf("download service: %.2f s median of %zu (%.0f MB/s)\n", ourMedian, ours.size(), bytes / 1e6 / ourMedian);
+    std::printf("curl + bsdtar:    %.2f s median of %zu (%.0f MB/s)\n", theirMedian, theirs.size(), bytes / 1e6 / theirMedian);
+    std::printf("ratio: %.2fx (goal <= 1.0x)\n", ourMedian / theirMedian);
+    const double largestGrowth = *std::max_element(growthsMB.begin(), growthsMB.end());
+    std::printf("peak memory growth during the transfer: median %.1f MB, largest %.1f MB (goal <= 16 MB: %s)\n",
+                median(growthsMB), largestGrowth, largestGrowth <= 16 ? "met" : "NOT met");
     return ourFiles == theirFiles ? 0 : 1;
 }

@@ -1,7 +1,10 @@
 // Catalog-query requests per second and download throughput of the local store on loopback,
 // with the server's peak memory. Starts zn-localstore as a child process with a fresh data folder.
+// Also compares one request on a fresh connection with the same request on a reused (keep-alive)
+// connection, in interleaved pairs, for a small JSON answer and for a preview image (streamed):
+// a reused connection should be no slower than a fresh one.
 //
-//   localstore_bench [--wallpapers N] [--original-mb M] [--requests R] [--downloads D] [--parallel P]
+//   localstore_bench [--wallpapers N] [--original-mb M] [--requests R] [--downloads D] [--parallel P] [--pairs K]
 
 #include "LocalStoreProcess.h"
 
@@ -16,6 +19,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -53,6 +57,33 @@ std::pair<double, qint64> run(QNetworkAccessManager &network, const QStringList 
     loop.exec();
     return {timer.nsecsElapsed() / 1e9, bytes};
 }
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values[values.size() / 2];
+}
+
+// One GET on a fresh connection (the manager's connection cache cleared first), then the same GET
+// again on the connection it left open, `pairs` times; prints the medians and the worst.
+void compareConnections(QNetworkAccessManager &network, const char *what, const QString &url, const HeaderList &headers,
+                        int pairs)
+{
+    QList<double> fresh;
+    QList<double> reused;
+    for (int i = 0; i < pairs; ++i) {
+        network.clearConnectionCache();
+        for (QList<double> *samples : {&fresh, &reused}) {
+            QElapsedTimer timer;
+            timer.start();
+            call(network, "GET", url, {}, headers);
+            samples->append(timer.nsecsElapsed() / 1e6);
+        }
+    }
+    std::printf("%s: fresh connection %.2f ms, reused connection %.2f ms (medians of %d interleaved pairs; worst %.2f / %.2f ms)\n",
+                what, median(fresh), median(reused), pairs, *std::max_element(fresh.begin(), fresh.end()),
+                *std::max_element(reused.begin(), reused.end()));
+}
 }
 
 int main(int argc, char **argv)
@@ -64,7 +95,8 @@ int main(int argc, char **argv)
     const QCommandLineOption requests(QStringLiteral("requests"), QStringLiteral("Catalog queries to send."), QStringLiteral("r"), QStringLiteral("400"));
     const QCommandLineOption downloads(QStringLiteral("downloads"), QStringLiteral("Downloads of the original."), QStringLiteral("d"), QStringLiteral("3"));
     const QCommandLineOption parallel(QStringLiteral("parallel"), QStringLiteral("Requests in flight at once."), QStringLiteral("p"), QStringLiteral("4"));
-    parser.addOptions({wallpapers, originalMb, requests, downloads, parallel});
+    const QCommandLineOption pairs(QStringLiteral("pairs"), QStringLiteral("Fresh/reused connection pairs."), QStringLiteral("k"), QStringLiteral("40"));
+    parser.addOptions({wallpapers, originalMb, requests, downloads, parallel, pairs});
     parser.addHelpOption();
     parser.process(app);
 
@@ -106,6 +138,16 @@ int main(int argc, char **argv)
     std::printf("catalog queries: %d in %.2f s = %.0f requests/s (%d in flight, %.1f MB of JSON, %d failed)\n", requestCount,
                 catalogSecs, requestCount / catalogSecs, parser.value(parallel).toInt(), catalogBytes / 1e6, failures);
     const qint64 afterCatalogKiB = procStatusKiB(pid, "VmHWM");
+
+    const int pairCount = parser.value(pairs).toInt();
+    compareConnections(network, "small JSON answer", catalog[0], keyHeader, pairCount);
+    const QJsonArray firstRow = QJsonDocument::fromJson(
+        call(network, "GET", rest + "wallpapers?select=landscape_preview_path&limit=1", {}, keyHeader)).array();
+    const QString previewPath = firstRow.first().toObject()["landscape_preview_path"].toString();
+    const QJsonObject signedUrls = QJsonDocument::fromJson(
+        call(network, "POST", server.base + "/api/preview-urls",
+             QJsonDocument(QJsonObject{{"paths", QJsonArray{previewPath}}}).toJson(), {})).object();
+    compareConnections(network, "preview image (streamed)", signedUrls["urls"].toObject()[previewPath].toString(), {}, pairCount);
 
     // A member may download any original: sign in through the outbox, subscribe, pay.
     const HeaderList bearer = {{"Authorization", "Bearer " + signInMember(network, server, "bench@example.com")}};

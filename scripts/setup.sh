@@ -24,6 +24,9 @@ packages=(
   # the fuzz targets (fuzz/): clang, and its libFuzzer and sanitizer runtimes (libclang_rt.fuzzer)
   clang libclang-rt-14-dev
   psmisc dbus dbus-x11 xvfb xauth x11-utils xdotool trayer imagemagick curl sqlite3
+  # benchmarks: libjpeg-turbo's scaled decode is the thumbnails' floor; MIT-SHM screen grabs time
+  # the start-up by watching the screen
+  libjpeg62-turbo-dev libxext-dev
   # the accessibility bus and its Python client, for the end-to-end tests and the screenshots
   at-spi2-core python3-pyatspi
   # registering the zarnova link scheme, and validating the desktop entry

@@ -21,5 +21,8 @@ void HttpServer::incomingConnection(qintptr socketDescriptor)
         delete socket;
         return;
     }
+    // An answer whose head and body leave in separate writes would otherwise wait for the
+    // client's delayed ACK (about 40 ms) on every reused connection.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     new HttpConnection(socket, m_handler, m_maxBodyBytes, this);
 }

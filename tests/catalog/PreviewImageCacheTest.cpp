@@ -130,6 +130,22 @@ private slots:
         QCOMPARE(storageRequests(w1), 1);
     }
 
+    // A view asks again at its laid-out size while the first size still loads: one download.
+    void sizesLoadingTogetherShareOneDownload()
+    {
+        PreviewImageCache cache(cacheDir());
+        const auto resolver = resolverTo(signedURL(w1));
+        QCoro::Task<std::optional<QImage>> small = cache.image(w1, 128, resolver);
+        QCoro::Task<std::optional<QImage>> large = cache.image(w1, 480, resolver);
+        const std::optional<QImage> a = awaitTask(std::move(small));
+        const std::optional<QImage> b = awaitTask(std::move(large));
+        QVERIFY(a && b);
+        QCOMPARE(a->size(), QSize(128, 72));
+        QCOMPARE(b->size(), QSize(480, 270));
+        QCOMPARE(m_resolverCalls, 1);
+        QCOMPARE(storageRequests(w1), 1);
+    }
+
     void sizesShareTheDiskFileButNotTheMemoryEntry()
     {
         PreviewImageCache cache(cacheDir());

@@ -18,6 +18,7 @@
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(ZarnovaPlugin)
+Q_IMPORT_QML_PLUGIN(Zarnova_CheckoutPlugin)
 
 // The checkout sheet with the real web engine against the local store's site.
 class CheckoutSheetTest : public QObject
@@ -54,7 +55,7 @@ void CheckoutSheetTest::initTestCase()
 
 CheckoutSheetTest::Sheet CheckoutSheetTest::open(const QString &url, bool isPurchase)
 {
-    QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/Zarnova/checkout/CheckoutSheet.qml")));
+    QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/Zarnova/Checkout/CheckoutSheet.qml")));
     const QVariantMap request{{QStringLiteral("url"), QUrl(url)}, {QStringLiteral("isPurchase"), isPurchase}};
     Sheet sheet;
     sheet.window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties({{QStringLiteral("request"), request}})));

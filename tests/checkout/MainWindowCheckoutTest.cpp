@@ -3,8 +3,10 @@
 #include "AppEnvironment.h"
 #include "AuthService.h"
 #include "CheckoutService.h"
+#include "CheckoutSheetHost.h"
 #include "DeepLinkHandler.h"
 #include "NotificationCenter.h"
+#include "PurchaseCompletion.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,14 +18,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(ZarnovaPlugin)
 
-// The composition root's services and the real main window against the local store: the
-// window shows the checkout sheet for CheckoutService.pending and acts on how it ends.
+// The composition root's services, the real main window and the real checkout helper against the
+// local store: the helper shows the sheet for CheckoutService.pending, the app acts on how it
+// ends, and the app's own process never loads the web engine.
 class MainWindowCheckoutTest : public QObject
 {
     Q_OBJECT
@@ -32,14 +34,16 @@ private slots:
     void initTestCase();
     void cleanup();
     void payingClosesTheSheetAndClaimsOnce();
-    void doneClosesTheSheetWithoutFollowUp();
+    void closedSheetLeavesNoFollowUpAndNoHelper();
     void newerRequestReplacesTheSheet();
     void checkoutLinkClosesTheSheet();
 
 private:
-    QQuickWindow *sheet() const;
-    QQuickItem *webView() const;
-    QUrl guestCheckoutPage();
+    // A guest's checkout page for the wallpaper `id`, which nobody has bought.
+    QUrl guestCheckoutPage(const QString &id = QStringLiteral("w1"));
+    // Pays such a page as its "Pay" button does: the page then sends the browser on to the
+    // confirmation address. Each test pays for a wallpaper of its own.
+    QUrl paidCheckoutPage(const QString &id);
     int claims();
 
     StoreFixture *m_store = nullptr;
@@ -48,6 +52,7 @@ private:
     AppCommands m_commands;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
+    std::unique_ptr<CheckoutSheetHost> m_sheet;
 };
 
 static StoreFixture *store = nullptr;
@@ -67,6 +72,12 @@ static int childProcesses()
     return children;
 }
 
+static bool webEngineLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngine");
+}
+
 void MainWindowCheckoutTest::initTestCase()
 {
     m_store = store;
@@ -80,8 +91,13 @@ void MainWindowCheckoutTest::initTestCase()
     m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    // No checkout yet, so no browser engine: this process has started no helper.
+    m_sheet = std::make_unique<CheckoutSheetHost>(
+        m_env->checkout(), [this] { m_env->purchaseCompletion().startFinishPurchase(); },
+        CheckoutSheetHost::Helper{QStringLiteral(CHECKOUT_HELPER), {}}, std::chrono::milliseconds(1000));
+    m_sheet->setParentWindow(m_window);
+    // No checkout yet, so no helper.
     QCOMPARE(childProcesses(), 0);
+    QVERIFY(!webEngineLoaded());
 
     // Signed in, so a confirmed purchase's claim reaches the store.
     QCoro::waitFor(m_env->auth().sendOTP(QStringLiteral("window@example.com")));
@@ -94,36 +110,26 @@ void MainWindowCheckoutTest::initTestCase()
 void MainWindowCheckoutTest::cleanup()
 {
     m_env->checkout().clearPending();
-    QTRY_VERIFY(!sheet());
+    QTRY_VERIFY(!m_sheet->isShowing());
+    // Whatever a test did, the app itself never loaded the web engine.
+    QVERIFY(!webEngineLoaded());
 }
 
-QQuickWindow *MainWindowCheckoutTest::sheet() const
+QUrl MainWindowCheckoutTest::guestCheckoutPage(const QString &id)
 {
-    for (QWindow *window : QGuiApplication::topLevelWindows()) {
-        if (window->isVisible() && window->title() == QStringLiteral("Secure Checkout"))
-            return qobject_cast<QQuickWindow *>(window);
-    }
-    return nullptr;
+    const QByteArray body = R"({"items":[{"kind":"wallpaper","id":")" + id.toUtf8() + R"("}],"email":"window@example.com"})";
+    const Answer answer = m_store->send("POST", QStringLiteral("/api/checkout"), body, {{"Content-Type", "application/json"}});
+    const QUrl page(answer.object().value(QStringLiteral("url")).toString());
+    if (page.isEmpty())
+        qFatal("no checkout page for %s: %d", qPrintable(id), answer.status);
+    return page;
 }
 
-QQuickItem *MainWindowCheckoutTest::webView() const
+QUrl MainWindowCheckoutTest::paidCheckoutPage(const QString &id)
 {
-    QList<QQuickItem *> queue{sheet()->contentItem()};
-    while (!queue.isEmpty()) {
-        QQuickItem *next = queue.takeFirst();
-        if (next->objectName() == QStringLiteral("checkoutWebView"))
-            return next;
-        queue << next->childItems();
-    }
-    return nullptr;
-}
-
-QUrl MainWindowCheckoutTest::guestCheckoutPage()
-{
-    const Answer answer = m_store->send("POST", QStringLiteral("/api/checkout"),
-                                        R"({"items":[{"kind":"wallpaper","id":"w2"}],"email":"window@example.com"})",
-                                        {{"Content-Type", "application/json"}});
-    return QUrl(answer.object().value(QStringLiteral("url")).toString());
+    const QUrl page = guestCheckoutPage(id);
+    m_store->send("POST", page.path() + QStringLiteral("/pay"));
+    return page;
 }
 
 int MainWindowCheckoutTest::claims()
@@ -134,50 +140,50 @@ int MainWindowCheckoutTest::claims()
 void MainWindowCheckoutTest::payingClosesTheSheetAndClaimsOnce()
 {
     const int claimsBefore = claims();
-    m_env->checkout().setPending(CheckoutRequest::make(guestCheckoutPage(), CheckoutRequest::Kind::purchase));
-    QTRY_VERIFY_WITH_TIMEOUT(sheet(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!sheet()->property("isLoading").toBool(), 30000);
+    m_env->checkout().setPending(CheckoutRequest::make(paidCheckoutPage(QStringLiteral("w2")), CheckoutRequest::Kind::purchase));
+    QTRY_VERIFY_WITH_TIMEOUT(m_sheet->isShowing(), 10000);
     QVERIFY(childProcesses() > 0);
-    QVERIFY(QMetaObject::invokeMethod(webView(), "runJavaScript",
-                                      Q_ARG(QString, QStringLiteral("document.getElementById('pay').click()"))));
-    QTRY_VERIFY_WITH_TIMEOUT(!sheet(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_sheet->isShowing(), 30000);
     QVERIFY(!m_env->checkout().pending());
+    QVERIFY(!m_env->checkout().lastError());
     QTRY_COMPARE_WITH_TIMEOUT(claims(), claimsBefore + 1, 10000);
     QTest::qWait(500);
     QCOMPARE(claims(), claimsBefore + 1);
 }
 
-void MainWindowCheckoutTest::doneClosesTheSheetWithoutFollowUp()
+void MainWindowCheckoutTest::closedSheetLeavesNoFollowUpAndNoHelper()
 {
     const int claimsBefore = claims();
     m_env->checkout().setPending(CheckoutRequest::make(guestCheckoutPage(), CheckoutRequest::Kind::purchase));
-    QTRY_VERIFY_WITH_TIMEOUT(sheet(), 10000);
-    QTest::keyClick(sheet(), Qt::Key_Escape);
-    QTRY_VERIFY(!sheet());
-    QVERIFY(!m_env->checkout().pending());
+    QTRY_VERIFY_WITH_TIMEOUT(m_sheet->isShowing(), 10000);
+    QTest::qWait(500);
+    m_env->checkout().clearPending();
+    QTRY_VERIFY(!m_sheet->isShowing());
     QTest::qWait(500);
     QCOMPARE(claims(), claimsBefore);
+    // The helper and every process of its web engine end soon after the sheet.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_sheet->isHelperRunning(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(childProcesses(), 0, 10000);
 }
 
 void MainWindowCheckoutTest::newerRequestReplacesTheSheet()
 {
-    const QUrl first = guestCheckoutPage();
-    m_env->checkout().setPending(CheckoutRequest::make(first, CheckoutRequest::Kind::purchase));
-    QTRY_VERIFY_WITH_TIMEOUT(sheet(), 10000);
-    QQuickWindow *firstSheet = sheet();
-    const QUrl second = guestCheckoutPage();
-    m_env->checkout().setPending(CheckoutRequest::make(second, CheckoutRequest::Kind::purchase));
-    QTRY_VERIFY_WITH_TIMEOUT(sheet() && sheet() != firstSheet, 10000);
-    QCOMPARE(sheet()->property("request").toMap().value(QStringLiteral("url")).toUrl(), second);
+    const int claimsBefore = claims();
+    m_env->checkout().setPending(CheckoutRequest::make(guestCheckoutPage(), CheckoutRequest::Kind::purchase));
+    QTRY_VERIFY_WITH_TIMEOUT(m_sheet->isShowing(), 10000);
+    // Only the newer page was paid: its sheet's success shows that it replaced the first.
+    m_env->checkout().setPending(CheckoutRequest::make(paidCheckoutPage(QStringLiteral("w3")), CheckoutRequest::Kind::purchase));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_sheet->isShowing(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(claims(), claimsBefore + 1, 10000);
 }
 
 void MainWindowCheckoutTest::checkoutLinkClosesTheSheet()
 {
     const int claimsBefore = claims();
     m_env->checkout().setPending(CheckoutRequest::make(guestCheckoutPage(), CheckoutRequest::Kind::purchase));
-    QTRY_VERIFY_WITH_TIMEOUT(sheet(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_sheet->isShowing(), 10000);
     m_env->deepLinks().handle(QStringLiteral("zarnova://checkout/success"));
-    QTRY_VERIFY(!sheet());
+    QTRY_VERIFY(!m_sheet->isShowing());
     QTRY_COMPARE_WITH_TIMEOUT(claims(), claimsBefore + 1, 10000);
 }
 
@@ -185,7 +191,6 @@ int main(int argc, char *argv[])
 {
     QTemporaryDir home;
     useTemporaryHome(home);
-    QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
     StoreFixture fixture;
     store = &fixture;

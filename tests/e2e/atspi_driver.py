@@ -126,12 +126,14 @@ class App:
         self.root = wait_for("the app in the accessibility tree", self._find_app, timeout=30)
 
     def _find_app(self):
+        return (self._apps() or [None])[0]
+
+    @staticmethod
+    def _apps():
+        """The app and, while a checkout sheet shows, its checkout helper: both go by the app's name."""
         desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            child = desktop.getChildAtIndex(i)
-            if child is not None and child.name == "Zarnova":
-                return child
-        return None
+        children = (desktop.getChildAtIndex(i) for i in range(desktop.childCount))
+        return [child for child in children if child is not None and child.name == "Zarnova"]
 
     def stop(self):
         if self.process.poll() is None:
@@ -171,8 +173,8 @@ class App:
                 "signal %d" % -code if code < 0 else "exit code %d" % code))
 
     def nodes(self, role=None, name=None, showing=True, under=None):
-        """Every node of the app (or of the subtree `under`) with that role (a pyatspi constant)
-        and name (text or regex)."""
+        """Every node of the app and its checkout helper (or of the subtree `under`) with that role
+        (a pyatspi constant) and name (text or regex)."""
         self.assert_running()
         found = []
 
@@ -193,7 +195,8 @@ class App:
             except Exception:
                 return
 
-        visit(under or self.root, 0)
+        for root in [under] if under else self._apps():
+            visit(root, 0)
         return found
 
     def find(self, role, name, timeout=20.0, showing=True):

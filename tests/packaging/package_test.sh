@@ -20,6 +20,7 @@ dpkg-deb --contents "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$out/files"
 expect_file() { grep -qx "$1" "$out/files" || fail "the package lacks $1"; }
 expect_file /usr/bin/zarnova
 expect_file /usr/bin/zarnova-wallpaper
+expect_file /usr/libexec/zarnova/zarnova-checkout
 expect_file /usr/share/applications/com.quenby.zarnova.desktop
 expect_file /usr/share/metainfo/com.quenby.zarnova.metainfo.xml
 expect_file /usr/share/icons/hicolor/scalable/apps/com.quenby.zarnova.svg
@@ -30,8 +31,8 @@ expect_file /usr/share/doc/zarnova/changelog.Debian.gz
 for size in 16 22 24 32 48 64 128 256 512; do
   expect_file "/usr/share/icons/hicolor/${size}x${size}/apps/com.quenby.zarnova.png"
 done
-outside=$(grep -v -e '^/usr/$' -e '^/usr/bin/' -e '^/usr/share/' -e '^/$' "$out/files" || true)
-[ -z "$outside" ] || fail "files outside /usr/bin and /usr/share: $outside"
+outside=$(grep -v -e '^/usr/$' -e '^/usr/bin/' -e '^/usr/libexec/' -e '^/usr/share/' -e '^/$' "$out/files" || true)
+[ -z "$outside" ] || fail "files outside /usr/bin, /usr/libexec and /usr/share: $outside"
 
 # The control fields.
 field() { dpkg-deb --field "$deb" "$1"; }

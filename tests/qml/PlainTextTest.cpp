@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
-// Every Text and Label of the views says textFormat: Text.PlainText. Left to guess, Qt takes
+// Every Text and Label of the app's QML says textFormat: Text.PlainText. Left to guess, Qt takes
 // text with tags for rich text: a wallpaper title from the store would render bold and red
 // and fetch the images it names. Our own texts are plain too, so the rule has no exceptions.
 class PlainTextTest : public QObject
@@ -48,7 +48,7 @@ void PlainTextTest::everyTextIsPlain_data()
 {
     QTest::addColumn<QString>("block");
     const QRegularExpression opener(QStringLiteral(R"(\b(Text|Label)\s*\{)"));
-    QDirIterator files(QStringLiteral(ZN_VIEWS_DIR), {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator files(QStringLiteral(ZN_QML_DIR), {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
     int blocks = 0;
     while (files.hasNext()) {
         const QString path = files.next();
@@ -58,7 +58,7 @@ void PlainTextTest::everyTextIsPlain_data()
         for (auto match = opener.globalMatch(source); match.hasNext();) {
             const QRegularExpressionMatch found = match.next();
             const int line = int(source.left(found.capturedStart()).count(u'\n')) + 1;
-            const QString name = QStringLiteral("%1:%2").arg(path.mid(QStringLiteral(ZN_VIEWS_DIR).size() + 1)).arg(line);
+            const QString name = QStringLiteral("%1:%2").arg(path.mid(QStringLiteral(ZN_QML_DIR).size() + 1)).arg(line);
             QTest::newRow(qPrintable(name)) << ownPart(source, found.capturedEnd() - 1);
             ++blocks;
         }

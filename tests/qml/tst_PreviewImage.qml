@@ -69,6 +69,31 @@ Item {
             compare(TestPreviews.requests, ["good/dunes.jpg@400"])
         }
 
+        // A preview made before its layout gave it a size asks once, at the size it shows at.
+        function test_sizeGivenAfterCreationAsksOnce() {
+            TestPreviews.clear()
+            const preview = make({ path: "good/late.jpg", width: 0, height: 0 })
+            wait(50)
+            preview.width = 200
+            preview.height = 125
+            tryCompare(preview, "loaded", true)
+            wait(50)
+            compare(TestPreviews.requests, ["good/late.jpg@400"])
+        }
+
+        // Shrinking keeps the picture; a frame grown past the loaded size asks once more.
+        function test_onlyAGrownFrameAsksAgain() {
+            TestPreviews.clear()
+            const preview = make({ path: "good/grow.jpg" })
+            tryCompare(preview, "loaded", true)
+            preview.width = 150
+            wait(50)
+            compare(TestPreviews.requests, ["good/grow.jpg@400"])
+            preview.width = 300
+            tryCompare(TestPreviews, "requests", ["good/grow.jpg@400", "good/grow.jpg@600"])
+            tryCompare(preview, "loaded", true)
+        }
+
         function test_eachRetryAsksTheProviderAgain() {
             TestPreviews.clear()
             const preview = make({ path: "bad/dunes.jpg" })

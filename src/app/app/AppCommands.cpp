@@ -3,11 +3,18 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-void AppCommands::setScenes(QQuickWindow *mainWindow, QQuickWindow *settingsWindow, QQuickWindow *panel)
+void AppCommands::setScenes(QQuickWindow *mainWindow, SceneFactory settingsWindow, SceneFactory panel)
 {
     m_mainWindow = mainWindow;
-    m_settingsWindow = settingsWindow;
-    m_panel = panel;
+    m_makeSettingsWindow = std::move(settingsWindow);
+    m_makePanel = std::move(panel);
+}
+
+QQuickWindow *AppCommands::scene(QPointer<QQuickWindow> &window, const SceneFactory &make)
+{
+    if (!window && make)
+        window = make();
+    return window;
 }
 
 void AppCommands::bringForward(QQuickWindow *window)
@@ -26,12 +33,12 @@ void AppCommands::openMainWindow()
 
 void AppCommands::openSettings()
 {
-    bringForward(m_settingsWindow);
+    bringForward(scene(m_settingsWindow, m_makeSettingsWindow));
 }
 
 void AppCommands::togglePanel(QPoint anchor)
 {
-    if (!m_panel)
+    if (!scene(m_panel, m_makePanel))
         return;
     if (m_panel->isVisible()) {
         m_panel->hide();

@@ -4,6 +4,7 @@
 #include "AppDelegate.h"
 #include "AppEnvironment.h"
 #include "AppIcon.h"
+#include "CheckoutSheetHost.h"
 #include "DeepLinkHandler.h"
 #include "DesktopActions.h"
 #include "LaunchArguments.h"
@@ -11,6 +12,7 @@
 #include "Log.h"
 #include "MenuBarExtra.h"
 #include "NotificationCenter.h"
+#include "PurchaseCompletion.h"
 #include "SingleInstance.h"
 
 #include <QApplication>
@@ -20,7 +22,6 @@
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QTimer>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
@@ -44,8 +45,7 @@ QQuickWindow *loadScene(QQmlApplicationEngine &engine, const QString &file)
 }
 
 // Compiles every view file and creates each one that can stand alone. Singletons are compiled
-// through the views that use them; web views are compiled but not created, which would start
-// the browser engine (their own tests run it).
+// through the views that use them.
 QStringList loadEveryView(QQmlApplicationEngine &engine)
 {
     QStringList failures;
@@ -62,8 +62,6 @@ QStringList loadEveryView(QQmlApplicationEngine &engine)
             failures << component.errorString();
             continue;
         }
-        if (text.contains("import QtWebEngine"))
-            continue;
         std::unique_ptr<QObject> object(component.create());
         if (!object)
             failures << path + QStringLiteral(": ") + component.errorString();
@@ -97,9 +95,6 @@ int ZarnovaApp::run(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Zarnova"));
     QApplication::setApplicationVersion(QStringLiteral(ZN_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("com.quenby.zarnova"));
-    // Before the application object, as the engine requires; starts no helper process. The
-    // engine itself starts with the first checkout sheet.
-    QtWebEngineQuick::initialize();
     LaunchFeedback launchFeedback = LaunchFeedback::fromEnvironment();
     QApplication app(argc, argv);
     app.setProperty("buildNumber", QStringLiteral(ZN_BUILD_NUMBER));
@@ -154,13 +149,16 @@ int ZarnovaApp::run(int argc, char *argv[])
     });
 
     QQuickWindow *mainWindow = loadScene(engine, QStringLiteral("MainWindow.qml"));
-    QQuickWindow *settingsWindow = loadScene(engine, QStringLiteral("SettingsWindow.qml"));
-    QQuickWindow *panel = loadScene(engine, QStringLiteral("MenuBarPanel.qml"));
-    if (!mainWindow || !settingsWindow || !panel) {
+    if (!mainWindow) {
         qCCritical(Log::app, "could not load the app's windows");
         return 1;
     }
-    commands.setScenes(mainWindow, settingsWindow, panel);
+    commands.setScenes(mainWindow, [&engine] { return loadScene(engine, QStringLiteral("SettingsWindow.qml")); },
+                       [&engine] { return loadScene(engine, QStringLiteral("MenuBarPanel.qml")); });
+    // The checkout sheet, in its own process above the main window.
+    CheckoutSheetHost checkoutSheet(env->checkout(), [&env] { env->purchaseCompletion().startFinishPurchase(); },
+                                    CheckoutSheetHost::installedHelper());
+    checkoutSheet.setParentWindow(mainWindow);
     QObject::connect(mainWindow, &QWindow::visibleChanged, env.get(), [&env](bool visible) {
         if (visible)
             env->mainWindowShown();

@@ -171,6 +171,47 @@ QCoro::Task<std::optional<QImage>> PreviewImageCache::load(QString path, double 
     if (cached)
         co_return cached;
 
+    // Another size of this path is downloading: its bytes serve this size too.
+    if (const auto running = m_downloads.constFind(path); running != m_downloads.cend()) {
+        QFuture<std::optional<QByteArray>> shared = *running;
+        const std::optional<QByteArray> bytes = co_await shared;
+        if (!bytes)
+            co_return std::nullopt;
+        QFuture<std::optional<QImage>> decoding = inBackground([bytes = *bytes, maxPixel] { return downsample(bytes, maxPixel); });
+        std::optional<QImage> decoded = co_await decoding;
+        co_return decoded;
+    }
+
+    // The bytes go to the other sizes once they decoded and were kept; none on any failure.
+    auto downloaded = std::make_shared<QPromise<std::optional<QByteArray>>>();
+    downloaded->start();
+    m_downloads.insert(path, downloaded->future());
+    QPointer self(this);
+    QCoro::Task<std::optional<QByteArray>> fetching = fetch(path, std::move(resolveURL));
+    std::optional<QByteArray> bytes = co_await std::move(fetching);
+    std::optional<QImage> decoded;
+    if (bytes) {
+        QFuture<std::optional<QImage>> decoding = inBackground([bytes = *bytes, maxPixel] { return downsample(bytes, maxPixel); });
+        decoded = co_await decoding;
+        if (decoded) {
+            // A copy that could not be kept is only a cache miss next time.
+            QFuture<std::optional<QString>> writing = inBackground([file, bytes = *bytes] { return AtomicFile::write(file, bytes); });
+            if (const std::optional<QString> fault = co_await writing)
+                qCCritical(Log::images, "preview cache write failed: %s", qUtf8Printable(*fault));
+        } else {
+            qCCritical(Log::images, "preview decode failed for %s", qUtf8Printable(path));
+            bytes.reset();
+        }
+    }
+    if (self)
+        m_downloads.remove(path);
+    downloaded->addResult(bytes);
+    downloaded->finish();
+    co_return decoded;
+}
+
+QCoro::Task<std::optional<QByteArray>> PreviewImageCache::fetch(QString path, URLResolver resolveURL)
+{
     std::optional<QUrl> url;
     try {
         QCoro::Task<std::optional<QUrl>> resolving = resolveURL();
@@ -194,17 +235,6 @@ QCoro::Task<std::optional<QImage>> PreviewImageCache::load(QString path, double 
         qCCritical(Log::images, "preview fetch %s → HTTP %ld", qUtf8Printable(path), long(answer.status));
         co_return std::nullopt;
     }
-
-    const QByteArray bytes = answer.body;
-    QFuture<std::optional<QImage>> decoding = inBackground([bytes, maxPixel] { return downsample(bytes, maxPixel); });
-    std::optional<QImage> decoded = co_await decoding;
-    if (!decoded) {
-        qCCritical(Log::images, "preview decode failed for %s", qUtf8Printable(path));
-        co_return std::nullopt;
-    }
-    // A copy that could not be kept is only a cache miss next time.
-    QFuture<std::optional<QString>> writing = inBackground([file, bytes] { return AtomicFile::write(file, bytes); });
-    if (const std::optional<QString> fault = co_await writing)
-        qCCritical(Log::images, "preview cache write failed: %s", qUtf8Printable(*fault));
-    co_return decoded;
+    std::optional<QByteArray> bytes = answer.body;
+    co_return bytes;
 }

@@ -43,8 +43,8 @@ public:
                                QObject *parent = nullptr);
 
     // The image of `path` whose longer side is at most `maxPixel` (never below 64). Concurrent
-    // requests for one path and size share one load; `resolveURL` is called only when neither
-    // memory nor disk has a usable image.
+    // requests for one path and size share one load, and those for other sizes its download;
+    // `resolveURL` is called only when neither memory nor disk has a usable image.
     QCoro::Task<std::optional<QImage>> image(QString path, double maxPixel, URLResolver resolveURL);
 
     QString directory() const { return m_directory; }
@@ -62,11 +62,15 @@ public:
 
 private:
     QCoro::Task<std::optional<QImage>> load(QString path, double maxPixel, URLResolver resolveURL);
+    // The preview's bytes from the resolved URL; none (logged) when the transfer or status fails.
+    QCoro::Task<std::optional<QByteArray>> fetch(QString path, URLResolver resolveURL);
 
     QString m_directory;
     HttpTimeouts m_fetchTimeouts;
     QCache<QString, QImage> m_memory;
     QNetworkAccessManager m_network;
     QHash<QString, QFuture<std::optional<QImage>>> m_inflight;
+    // Downloads per path, whatever the size.
+    QHash<QString, QFuture<std::optional<QByteArray>>> m_downloads;
     bool m_didPrune = false;
 };

@@ -1,6 +1,7 @@
 #include "CheckoutService.h"
 
 #include "APIError.h"
+#include "Log.h"
 #include "NotificationCenter.h"
 #include "WebAPIClient.h"
 
@@ -150,6 +151,12 @@ void CheckoutService::setPending(std::optional<CheckoutRequest> request)
 QVariant CheckoutService::pendingValue() const
 {
     return m_pending ? QVariant::fromValue(*m_pending) : QVariant();
+}
+
+void CheckoutService::reportSheetFailure(const QString &description)
+{
+    qCCritical(Log::app, "checkout sheet failed: %s", qUtf8Printable(description));
+    setLastError(QStringLiteral("Check your connection and try again. (") + description + u')');
 }
 
 void CheckoutService::setLastError(std::optional<QString> message)

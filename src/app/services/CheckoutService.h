@@ -35,6 +35,9 @@ public:
     Q_INVOKABLE void clearPending() { setPending(std::nullopt); }
 
     std::optional<QString> lastError() const { return m_lastError; }
+    // The sheet could not show its page (its process ended while it showed): the same sentence
+    // as the sheet's own failure panel, with `description` in brackets.
+    void reportSheetFailure(const QString &description);
     // Dismissing an alert clears the sentence, so the same one does not show twice.
     Q_INVOKABLE void clearLastError() { setLastError(std::nullopt); }
 

@@ -57,46 +57,25 @@ ApplicationWindow {
         anchors.fill: parent
     }
 
-    // The update check's dialog, whichever window started the check.
-    UpdateDialog {}
+    // The update check's dialog, whichever window started the check; made when a check first
+    // shows it, which it then does itself.
+    Loader {
+        id: updateDialog
+        active: false
+        onLoaded: item.present()
+
+        Connections {
+            target: Services.updater
+            function onPromptChanged() {
+                if (Services.updater.isPromptShown)
+                    updateDialog.active = true
+            }
+        }
+    }
 
     // The panel's logic without its window, for the "Wallpaper" menu.
     MenuBarView {
         id: quickSet
         visible: false
-    }
-
-    // The checkout sheet, while CheckoutService.pending holds a request: a newer request
-    // replaces the sheet. Loaded from its file only then, so the browser engine starts with the
-    // first checkout and never for an app that does not check out.
-    Loader {
-        id: checkoutSheet
-
-        function present() {
-            active = false
-            const request = CheckoutService.pending
-            if (!request)
-                return
-            setSource("checkout/CheckoutSheet.qml",
-                      { request: { url: request.url, isPurchase: request.isPurchase }, transientParent: window })
-            active = true
-        }
-
-        active: false
-        onLoaded: item.show()
-
-        Connections {
-            target: CheckoutService
-            // Not from inside the sheet's own signal: the sheet goes away after it returns.
-            function onPendingChanged() { Qt.callLater(checkoutSheet.present) }
-        }
-        Connections {
-            target: checkoutSheet.item
-            function onFinish(success) {
-                CheckoutService.clearPending()
-                if (success)
-                    PurchaseCompletion.startFinishPurchase()
-            }
-        }
     }
 }

@@ -3,7 +3,10 @@ import QtQuick.Window
 import Zarnova
 
 // A catalog preview: shimmer while it loads, the picture once it arrives, the "photo" symbol after
-// three failed tries 2 s apart. The pixel budget follows the screen's scale and the space given.
+// three failed tries 2 s apart. The pixel budget follows the screen's scale and the space given;
+// a load waits until the preview is in a window and laid out, and its size is fixed when it
+// starts, so the layout settling neither fetches nor decodes it again. Only a frame grown past
+// that size asks once more.
 Item {
     id: preview
 
@@ -21,6 +24,9 @@ Item {
     // One load per picture and attempt, however many changes announce it.
     property string startedKey: ""
     readonly property int pixelBudget: Math.round(devicePixelRatio * Math.max(64, width, height))
+    // The size the current load asked for; 0 before the first.
+    property int requestedPixels: 0
+    readonly property bool placed: Window.window !== null && width > 0 && height > 0
     readonly property bool loaded: picture.status === Image.Ready
     readonly property alias retryTimer: retry
     readonly property alias image: picture
@@ -34,9 +40,13 @@ Item {
         load()
     }
     onAttemptChanged: load()
+    onPlacedChanged: settle.restart()
+    onPixelBudgetChanged: settle.restart()
     Component.onCompleted: load()
 
     function load() {
+        if (!placed)
+            return
         const key = source + "#" + attempt
         if (key === startedKey)
             return
@@ -47,8 +57,15 @@ Item {
             exhausted = false
         loadedPath = path
         picture.source = ""
+        requestedPixels = pixelBudget
         if (path.length > 0)
             picture.source = source
+    }
+
+    // The Image loads again by itself at the larger size.
+    function grow() {
+        if (requestedPixels > 0 && pixelBudget > requestedPixels)
+            requestedPixels = pixelBudget
     }
 
     function failed() {
@@ -69,7 +86,8 @@ Item {
             id: picture
             anchors.fill: parent
             fillMode: Image.PreserveAspectCrop
-            sourceSize: Qt.size(preview.pixelBudget, preview.pixelBudget)
+            readonly property int pixels: preview.requestedPixels > 0 ? preview.requestedPixels : preview.pixelBudget
+            sourceSize: Qt.size(pixels, pixels)
             asynchronous: true
             cache: false
             opacity: status === Image.Ready ? 1 : 0
@@ -89,6 +107,17 @@ Item {
 
         Shimmer {
             visible: !preview.exhausted && !preview.loaded
+        }
+    }
+
+    // Acts once the changes of a layout pass are in; it goes away with the preview, which a
+    // deferred call (Qt.callLater) would outlive.
+    Timer {
+        id: settle
+        interval: 0
+        onTriggered: {
+            preview.load()
+            preview.grow()
         }
     }
 
