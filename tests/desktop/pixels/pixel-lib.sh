@@ -7,7 +7,22 @@ tool=$1
 work=$ZN_PRIVATE_SESSION/pixels
 mkdir -p "$work"
 pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
+# The programs this test started, then those the private bus started for them (desktop services
+# that would otherwise outlive the test, holding its output open).
+bus_clients() {
+    local name
+    for name in $(dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.ListNames 2>/dev/null |
+                  sed -n 's/^ *string ":\(.*\)"$/:\1/p'); do
+        dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+            org.freedesktop.DBus.GetConnectionUnixProcessID "string:$name" 2>/dev/null | sed -n 's/^ *uint32 //p'
+    done | sort -u
+}
+stop_all() {
+    for p in "${pids[@]}" $(bus_clients); do
+        [ "$p" != $$ ] && kill "$p" 2>/dev/null || true
+    done
+}
+trap stop_all EXIT
 
 skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*"; [ -f "$work/shot.png" ] && cp "$work/shot.png" "${ZN_PIXELS_FAILURE:-/dev/null}" 2>/dev/null; exit 1; }
