@@ -509,7 +509,7 @@ private Q_SLOTS:
             QCOMPARE(lxde.picture(hdmi), file);
             break;
         case DesktopAnswer::isNotRunning:
-            QCOMPARE(error, "pcmanfm did not finish within 10 s");
+            QCOMPARE(error, "LXDE's desktop (pcmanfm) did not answer: pcmanfm did not finish within 10 s");
             break;
         case DesktopAnswer::keepsItsPicture:
             QVERIFY(error && error->startsWith("LXDE's desktop did not take the picture"));

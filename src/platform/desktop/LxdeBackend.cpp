@@ -65,8 +65,9 @@ std::optional<QString> LxdeBackend::setPicture(const Display &display, const QSt
     // with a dash cannot be read as another option.
     const CommandOutput output = m_runner->run(
         pcmanfm, {QStringLiteral("--set-wallpaper=") + imageFile, QStringLiteral("--wallpaper-mode=crop")});
+    // Without a running desktop, pcmanfm starts one of its own that never exits: the time-out ends it.
     if (auto error = output.failure(pcmanfm))
-        return error;
+        return QStringLiteral("LXDE's desktop (pcmanfm) did not answer: ") + *error;
     // The running pcmanfm takes the picture and saves its settings a moment after the command
     // returns.
     const QDeadlineTimer saved(std::chrono::seconds(3));
