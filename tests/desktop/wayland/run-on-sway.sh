@@ -8,6 +8,11 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [ "$(id -u)" -eq 0 ]; then
     command -v setpriv >/dev/null || { echo "SKIP: setpriv is not installed"; exit 77; }
+    for file in "${@:2}"; do
+        [ -e "$file" ] || continue
+        setpriv --reuid=nobody --regid=nogroup --clear-groups test -r "$file" ||
+            { echo "SKIP: nobody cannot read $file (sway does not run as root)"; exit 77; }
+    done
     exec setpriv --reuid=nobody --regid=nogroup --clear-groups env -u HOME "$0" "$@"
 fi
 if [ -z "${ZN_PRIVATE_SESSION:-}" ]; then
