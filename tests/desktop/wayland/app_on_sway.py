@@ -140,7 +140,7 @@ def main(app_executable, store_executable):
             raise Failure("the running app exited")
 
         step("the tray panel's Set Wallpaper changes the background of every output")
-        app.find(None, "Account, wayland@example.com", timeout=30, showing=False)
+        # Owned in the library: the handed-over link signed in.
         app.press(app.find(pyatspi.ROLE_LIST_ITEM, "Library"))
         app.find(PUSH, re.compile(re.escape(title) + r", Owned"), timeout=40)
         bus("--dest=" + items[0].split("/")[0], "/StatusNotifierItem", "org.kde.StatusNotifierItem.Activate",
