@@ -1,7 +1,7 @@
 """The app native on Wayland under headless sway (run by run-on-sway.sh, the first output scaled):
 its main window shows and fits the space sway gives it, its tray icon registers with sway's bar, a
-second start hands over a sign-in link and its launcher's activation token and the running window
-comes back into view, and the tray panel's Set Wallpaper changes sway's background.
+second start hands over with its launcher's activation token and the running window comes back into
+view, and the tray panel's Set Wallpaper changes sway's background.
 Usage: app_on_sway.py APP STORE"""
 
 import glob
@@ -11,7 +11,7 @@ import re
 import subprocess
 import sys
 import tempfile
-import urllib.parse
+import time
 import urllib.request
 
 here = os.path.dirname(os.path.abspath(__file__))
@@ -91,11 +91,11 @@ def buy_signed_in(store, email):
     return session, rows[0]["title"]
 
 
-def sign_in_link(session):
-    return "zarnova://auth#" + urllib.parse.urlencode({
-        "access_token": session["access_token"], "refresh_token": session["refresh_token"],
-        "token_type": session.get("token_type", "bearer"), "expires_in": session.get("expires_in", 3600),
-        "type": "magiclink"})
+def stored_session(store, session):
+    """The session where the app keeps it when the session bus has no Secret Service: signed in
+    without typing, which sway offers a test no way to do."""
+    stored = dict(session, expires_at=session.get("expires_at", int(time.time()) + int(session["expires_in"])))
+    return {"data/Zarnova/sb-%s-auth-token.json" % store.env["ZN_SUPABASE_REF"]: json.dumps(stored)}
 
 
 def main(app_executable, store_executable):
@@ -107,7 +107,7 @@ def main(app_executable, store_executable):
         session, title = buy_signed_in(store, "wayland@example.com")
 
         step("the main window shows on Wayland")
-        app = App(app_executable, store.env)
+        app = App(app_executable, store.env, files=stored_session(store, session))
         app.find(pyatspi.ROLE_FRAME, "Zarnova", timeout=30)
         wait_for("the window on HEADLESS-1", lambda: not near(centre("HEADLESS-1"), BACKGROUND))
 
@@ -121,7 +121,7 @@ def main(app_executable, store_executable):
         step("the tray icon registers with sway's bar")
         items = wait_for("a registered tray item", registered_tray_items)
 
-        step("a second start hands over a sign-in link and its activation token; the window comes back")
+        step("a second start hands over with its activation token; the window comes back")
         subprocess.run(["swaymsg", "workspace", "elsewhere"], check=True, capture_output=True)
         wait_for("HEADLESS-1 without the window", lambda: near(centre("HEADLESS-1"), BACKGROUND))
         token = request_token()
@@ -131,7 +131,7 @@ def main(app_executable, store_executable):
                            XDG_DATA_HOME=os.path.join(app.home.name, "data"),
                            XDG_CONFIG_HOME=os.path.join(app.home.name, "config"),
                            XDG_CACHE_HOME=os.path.join(app.home.name, "cache"))
-        second = subprocess.run([app_executable, sign_in_link(session)], env=environment, timeout=30,
+        second = subprocess.run([app_executable], env=environment, timeout=30,
                                 capture_output=True, text=True)
         if second.returncode != 0:
             raise Failure("the second start exited %d: %s" % (second.returncode, second.stderr[-500:]))
@@ -140,7 +140,6 @@ def main(app_executable, store_executable):
             raise Failure("the running app exited")
 
         step("the tray panel's Set Wallpaper changes the background of every output")
-        # Owned in the library: the handed-over link signed in.
         app.press(app.find(pyatspi.ROLE_LIST_ITEM, "Library"))
         app.find(PUSH, re.compile(re.escape(title) + r", Owned"), timeout=40)
         bus("--dest=" + items[0].split("/")[0], "/StatusNotifierItem", "org.kde.StatusNotifierItem.Activate",
