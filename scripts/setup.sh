@@ -46,6 +46,16 @@ packages=(
   # GNOME, Cinnamon and MATE schemas, and xfconf (xfconf-query needs libxfconf, only recommended)
   libglib2.0-bin dconf-service dconf-cli dconf-gsettings-backend gsettings-desktop-schemas
   cinnamon-desktop-data mate-desktop-common xfconf libxfconf-0-3
+  # the programs that draw each desktop, for the pixel tests (tests/desktop/pixels): xfdesktop, caja,
+  # pcmanfm-qt and pcmanfm on Xvfb; sway headless with swaybg drawing its backgrounds and grim
+  # taking its screenshots
+  xfdesktop4 caja pcmanfm-qt pcmanfm sway swaybg grim
+  # KDE Plasma's shell for its pixel test: plasmashell with the desktop shell package, the activity
+  # manager it will not load a shell without, and a QML module its launcher needs (the largest part
+  # of this list, about 350 packages)
+  plasma-workspace plasma-desktop kactivitymanagerd qml-module-org-kde-kitemmodels
+  # Qt's Wayland platform plugin: the app and zarnova-wallpaper run natively on Wayland desktops
+  qt6-wayland
 )
 
 missing=()

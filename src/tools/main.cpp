@@ -3,6 +3,7 @@
 #include "WallpaperEngine.h"
 #include "WallpaperStore.h"
 
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QTextStream>
 
@@ -15,6 +16,11 @@ int main(int argc, char **argv)
                                || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
     std::unique_ptr<QCoreApplication> app = displayServer ? std::make_unique<QGuiApplication>(argc, argv)
                                                           : std::make_unique<QCoreApplication>(argc, argv);
+
+    // Qt hands on what the session bus receives (a desktop portal's answer) only once this thread
+    // has run its event loop; the commands run before any loop would.
+    QDBusConnection::sessionBus();
+    QCoreApplication::processEvents();
 
     const std::unique_ptr<LinuxWallpaperPlatform> platform = LinuxWallpaperPlatform::forThisSession();
     WallpaperEngine engine(WallpaperStore::defaultStore(), *platform, WallpaperEngine::defaultBackupDirectory());

@@ -1,5 +1,7 @@
 #include "DesktopFakes.h"
 #include "GSettingsBackend.h"
+#include "LxdeBackend.h"
+#include "LxqtBackend.h"
 #include "PlasmaBackend.h"
 #include "PortalBackend.h"
 #include "SwayBackend.h"
@@ -10,11 +12,16 @@
 #include <QDBusUnixFileDescriptor>
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(BusReply)
 Q_DECLARE_METATYPE(XfceBackdrop::WorkspaceHints)
+
+// What a pcmanfm desktop does when handed a picture.
+enum class DesktopAnswer { takesIt, isNotRunning, keepsItsPicture };
+Q_DECLARE_METATYPE(DesktopAnswer)
 
 // The desktops that are not on this machine, held to the exact commands and calls they issue.
 class DesktopBackendsTest : public QObject
@@ -410,6 +417,105 @@ private Q_SLOTS:
         runner->reply = [](const QStringList &) { return exited(2, "Error: Unknown output HDMI-1\n"); };
         QCOMPARE(sway.setPicture(hdmi, QStringLiteral("/tmp/b.jpg")), QStringLiteral("Error: Unknown output HDMI-1"));
         QCOMPARE(sway.picture(hdmi), QStringLiteral("/tmp/a.jpg"));
+    }
+
+    // Set only when the desktop's own settings name the picture afterwards.
+    static void addDesktopAnswers()
+    {
+        QTest::addColumn<DesktopAnswer>("answer");
+        QTest::newRow("takes it") << DesktopAnswer::takesIt;
+        QTest::newRow("is not running") << DesktopAnswer::isNotRunning;
+        QTest::newRow("keeps its picture") << DesktopAnswer::keepsItsPicture;
+    }
+
+    void lxqtIsSetOnlyWhenPcmanfmQtTakesThePicture_data()
+    {
+        addDesktopAnswers();
+    }
+    void lxqtIsSetOnlyWhenPcmanfmQtTakesThePicture()
+    {
+        QFETCH(DesktopAnswer, answer);
+        QTemporaryDir config;
+        // Commas and non-ASCII letters: pcmanfm-qt's settings are QSettings' own format.
+        const QString file = QString::fromUtf8("/home/ana/Bilder/Dünen, am Abend.jpg");
+        auto bus = std::make_shared<RecordingBus>();
+        LxqtBackend lxqt(bus, config.path());
+        bus->reply = [&](const BusCall &call) -> BusReply {
+            if (answer == DesktopAnswer::isNotRunning)
+                return {QStringLiteral("The name org.pcmanfm.PCManFM was not provided by any .service files"), {}};
+            if (answer == DesktopAnswer::takesIt)
+                QSettings(lxqt.settingsFile(), QSettings::IniFormat).setValue("Desktop/Wallpaper", call.arguments.value(0));
+            return {};
+        };
+        QSettings(lxqt.settingsFile(), QSettings::IniFormat).setValue("Desktop/Wallpaper", "/usr/share/lxqt/wallpapers/waves-logo.png");
+
+        const std::optional<QString> error = lxqt.setPicture(hdmi, file);
+
+        QCOMPARE(bus->calls.size(), 1);
+        const BusCall call = bus->calls.first();
+        QCOMPARE(call.service, "org.pcmanfm.PCManFM");
+        QCOMPARE(call.path, "/Application");
+        QCOMPARE(call.interface, "org.pcmanfm.Application");
+        QCOMPARE(call.method, "setWallpaper");
+        QCOMPARE(call.arguments, (QVariantList{file, "stretch"}));
+        switch (answer) {
+        case DesktopAnswer::takesIt:
+            QCOMPARE(error, std::nullopt);
+            QCOMPARE(lxqt.picture(hdmi), file);
+            break;
+        case DesktopAnswer::isNotRunning:
+            QVERIFY(error && error->startsWith("LXQt's desktop (pcmanfm-qt) did not answer: The name org.pcmanfm.PCManFM"));
+            break;
+        case DesktopAnswer::keepsItsPicture:
+            QVERIFY(error && error->startsWith("LXQt's desktop did not take the picture"));
+            QCOMPARE(lxqt.picture(hdmi), "/usr/share/lxqt/wallpapers/waves-logo.png");
+            break;
+        }
+    }
+
+    void lxdeIsSetOnlyWhenPcmanfmTakesThePicture_data()
+    {
+        addDesktopAnswers();
+    }
+    void lxdeIsSetOnlyWhenPcmanfmTakesThePicture()
+    {
+        QFETCH(DesktopAnswer, answer);
+        QTemporaryDir config;
+        const QString file = QString::fromUtf8("/home/ana/ Dünen\\Abend.jpg");
+        auto runner = std::make_shared<RecordingRunner>();
+        LxdeBackend lxde(runner, config.path());
+        QVERIFY(QDir().mkpath(QFileInfo(lxde.settingsFile()).path()));
+        // As pcmanfm's key file writes it: a leading space and a backslash escaped.
+        const auto save = [&](const QByteArray &wallpaper) {
+            QFile settings(lxde.settingsFile());
+            settings.open(QIODevice::WriteOnly);
+            settings.write("[*]\nwallpaper_mode=crop\nwallpaper_common=1\nwallpaper=" + wallpaper + "\ndesktop_bg=#000000\n");
+        };
+        save("/usr/share/lxde/wallpapers/lxde_blue.jpg");
+        runner->reply = [&](const QStringList &) {
+            if (answer == DesktopAnswer::isNotRunning)
+                return exited(1, "pcmanfm did not finish within 10 s");
+            if (answer == DesktopAnswer::takesIt)
+                save(QString::fromUtf8("/home/ana/\\sDünen\\\\Abend.jpg").toUtf8());
+            return succeeded();
+        };
+
+        const std::optional<QString> error = lxde.setPicture(hdmi, file);
+
+        QCOMPARE(runner->commands, (QList<QStringList>{{"pcmanfm", "--set-wallpaper=" + file, "--wallpaper-mode=crop"}}));
+        switch (answer) {
+        case DesktopAnswer::takesIt:
+            QCOMPARE(error, std::nullopt);
+            QCOMPARE(lxde.picture(hdmi), file);
+            break;
+        case DesktopAnswer::isNotRunning:
+            QCOMPARE(error, "LXDE's desktop (pcmanfm) did not answer: pcmanfm did not finish within 10 s");
+            break;
+        case DesktopAnswer::keepsItsPicture:
+            QVERIFY(error && error->startsWith("LXDE's desktop did not take the picture"));
+            QCOMPARE(lxde.picture(hdmi), "/usr/share/lxde/wallpapers/lxde_blue.jpg");
+            break;
+        }
     }
 
     void portalGetsAnOpenFile_data()

@@ -72,6 +72,49 @@ private Q_SLOTS:
         QCOMPARE(detectDesktop(session), (DetectedDesktop{kind, name}));
     }
 
+    // XWayland's root window is never shown on a Wayland desktop: an unknown one must not be taken
+    // for bare X11, whose root picture would "succeed" unseen.
+    void waylandSessions_data()
+    {
+        QTest::addColumn<QString>("currentDesktop");
+        QTest::addColumn<QString>("waylandDisplay");
+        QTest::addColumn<QString>("sessionType");
+        QTest::addColumn<QString>("swaySocket");
+        QTest::addColumn<DesktopKind>("kind");
+        QTest::addColumn<QString>("name");
+
+        const QString none;
+        QTest::newRow("Hyprland") << "Hyprland" << "wayland-1" << "wayland" << none << DesktopKind::otherWayland << "Hyprland";
+        QTest::newRow("river, by the session type alone") << "river" << none << "wayland" << none << DesktopKind::otherWayland << "river";
+        QTest::newRow("a compositor that declares nothing") << none << "wayland-0" << none << none << DesktopKind::otherWayland << "Wayland";
+        QTest::newRow("GNOME on Wayland") << "GNOME" << "wayland-0" << "wayland" << none << DesktopKind::gnome << "GNOME";
+        QTest::newRow("LXQt on Wayland") << "LXQt" << "wayland-0" << "wayland" << none << DesktopKind::lxqt << "LXQt";
+        QTest::newRow("sway by its socket") << none << "wayland-1" << "wayland" << "/run/user/1000/sway-ipc.sock" << DesktopKind::sway << "sway";
+        QTest::newRow("Hyprland's X11 session stays X11") << "Hyprland" << none << "x11" << none << DesktopKind::bareX11 << "Hyprland on X11";
+        QTest::newRow("LXDE") << "LXDE" << none << "x11" << none << DesktopKind::lxde << "LXDE";
+    }
+    void waylandSessions()
+    {
+        QFETCH(QString, currentDesktop);
+        QFETCH(QString, waylandDisplay);
+        QFETCH(QString, sessionType);
+        QFETCH(QString, swaySocket);
+        QFETCH(DesktopKind, kind);
+        QFETCH(QString, name);
+
+        DesktopSession session;
+        const auto set = [&](const char *variable, const QString &value) {
+            if (!value.isNull())
+                session.environment.insert(QLatin1String(variable), value);
+        };
+        set("XDG_CURRENT_DESKTOP", currentDesktop);
+        set("WAYLAND_DISPLAY", waylandDisplay);
+        set("XDG_SESSION_TYPE", sessionType);
+        set("SWAYSOCK", swaySocket);
+
+        QCOMPARE(detectDesktop(session), (DetectedDesktop{kind, name}));
+    }
+
     void busAskedOnlyWhenTheEnvironmentDoesNotTell()
     {
         DesktopSession session;

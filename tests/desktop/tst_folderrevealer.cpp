@@ -45,7 +45,7 @@ class FolderRevealerTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
+        m_daemon.start(QStringLiteral("dbus-daemon"), {"--config-file=" PRIVATE_BUS_CONFIG, "--nofork", "--print-address=1"});
         if (!m_daemon.waitForStarted())
             QSKIP("dbus-daemon is not installed");
         QVERIFY(m_daemon.waitForReadyRead(10000));

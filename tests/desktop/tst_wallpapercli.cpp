@@ -23,7 +23,8 @@ class WallpaperCliTest : public QObject
         QString err;
     };
 
-    enum class Screen { none, x11 };
+    // unknownWayland: Hyprland, with Qt drawing offscreen and XWayland's display where there is one.
+    enum class Screen { none, x11, unknownWayland };
 
     Run run(const QStringList &arguments, Screen screen) const
     {
@@ -41,6 +42,13 @@ class WallpaperCliTest : public QObject
         if (screen == Screen::x11) {
             environment.insert(QStringLiteral("DISPLAY"), qEnvironmentVariable("DISPLAY"));
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        }
+        if (screen == Screen::unknownWayland) {
+            environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("Hyprland"));
+            environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-zn-absent"));
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+                environment.insert(QStringLiteral("DISPLAY"), qEnvironmentVariable("DISPLAY"));
         }
         QProcess process;
         process.setProcessEnvironment(environment);
@@ -133,6 +141,26 @@ private Q_SLOTS:
                                                "them. (X11 keeps one picture for every workspace)\n"));
         QCOMPARE(allSpaces.exitCode, 0);
         QCOMPARE(rootPixel(QPoint(10, 10)), QColor(0, 153, 0));
+    }
+
+    // With no portal on the bus, an unknown Wayland desktop is a failure that names it, and
+    // XWayland's root window (which that desktop never shows) keeps its picture.
+    void unknownWaylandDesktopIsNeverASuccess()
+    {
+        const bool xwayland = !qEnvironmentVariableIsEmpty("DISPLAY");
+        if (xwayland)
+            QCOMPARE(run({"set", writePicture(QStringLiteral("before.png"), QColor(51, 102, 204))}, Screen::x11).exitCode, 0);
+        const QString picture = writePicture(QStringLiteral("hyprland.png"), QColor(204, 51, 51));
+
+        const Run set = run({"set", picture}, Screen::unknownWayland);
+
+        QCOMPARE(set.out, QString());
+        QVERIFY2(set.err.startsWith(QStringLiteral("Couldn't set wallpaper: Failed to apply wallpaper: display 1: "
+                                                   "Zarnova can't set the wallpaper on Hyprland yet.")),
+                 qPrintable(set.err));
+        QCOMPARE(set.exitCode, 1);
+        if (xwayland)
+            QCOMPARE(rootPixel(QPoint(700, 400)), QColor(51, 102, 204));
     }
 };
 

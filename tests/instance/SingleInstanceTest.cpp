@@ -1,6 +1,7 @@
 #include "SingleInstance.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -15,6 +16,8 @@ private slots:
     void firstStartOwnsTheName();
     void secondStartWithLinksHandsThemOver();
     void secondPlainStartAsksToComeForward();
+    void handedOverActivationTokenRaisesTheWindow_data();
+    void handedOverActivationTokenRaisesTheWindow();
     void secondStartHandsAnActionOver_data();
     void secondStartHandsAnActionOver();
     void nameFreedByTheOwnerGoesToTheNextStart();
@@ -90,6 +93,33 @@ void SingleInstanceTest::secondPlainStartAsksToComeForward()
     QCOMPARE(activated.size(), 1);
     QCOMPARE(activated.at(0).at(0).toByteArray(), QByteArray());
     QCOMPARE(opened.size(), 0);
+}
+
+void SingleInstanceTest::handedOverActivationTokenRaisesTheWindow_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QVariantList>("arguments");
+    QTest::newRow("Activate") << "Activate" << QVariantList{};
+    QTest::newRow("Open") << "Open" << QVariantList{QStringList{QStringLiteral("zarnova://checkout/success")}};
+}
+
+// The running app keeps the token of a start that handed over where Qt's Wayland shell reads it when
+// the window asks to come forward.
+void SingleInstanceTest::handedOverActivationTokenRaisesTheWindow()
+{
+    QFETCH(QString, method);
+    QFETCH(QVariantList, arguments);
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    SingleInstance first(connect(QStringLiteral("first")), applicationId);
+    QCOMPARE(first.claim(), SingleInstance::Role::primary);
+
+    QDBusMessage call = QDBusMessage::createMethodCall(applicationId, first.objectPath(),
+                                                       QStringLiteral("org.freedesktop.Application"), method);
+    call.setArguments(arguments << QVariantMap{{QStringLiteral("activation-token"), QStringLiteral("sway-token-42")}});
+    QCOMPARE(connect(QStringLiteral("launcher")).call(call, QDBus::BlockWithGui).type(), QDBusMessage::ReplyMessage);
+
+    QCOMPARE(qgetenv("XDG_ACTIVATION_TOKEN"), QByteArray("sway-token-42"));
+    qunsetenv("XDG_ACTIVATION_TOKEN");
 }
 
 void SingleInstanceTest::secondStartHandsAnActionOver_data()

@@ -45,6 +45,21 @@ QString describe(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
+// The engine's errors as text: an exception must not cross the thread.
+QString thisSpaceOutcome(WallpaperEngine &engine, const QUrl &file)
+{
+    try {
+        const ThisSpaceResult result = engine.setThisSpace(file);
+        return result.isPartial() ? QStringLiteral("Set for This Space on %1 display(s); %2 display(s) failed.")
+                                        .arg(result.appliedDisplays)
+                                        .arg(result.failures.size())
+                                  : QStringLiteral("Set for This Space.");
+    } catch (const std::exception &error) {
+        qCCritical(Log::app, "this-space apply failed: %s", error.what());
+        return QStringLiteral("Couldn't set wallpaper: ") + describe(error);
+    }
+}
+
 }
 
 class WallpaperController::Running
@@ -125,28 +140,16 @@ QCoro::Task<> WallpaperController::setWallpaper(std::optional<QUrl> landscape, s
         co_return;
     }
 
-    if (m_scope == Scope::allSpaces) {
-        QPointer self(this);
-        QFuture<QString> applying = QtConcurrent::run([engine = m_engine, file = *image] {
-            return engine->setAllSpaces(file).description();
-        });
-        const QString outcome = co_await applying;
-        if (!self)
-            co_return;
-        setLastOutcome(outcome);
-    } else {
-        try {
-            const ThisSpaceResult result = m_engine->setThisSpace(*image);
-            setLastOutcome(result.isPartial()
-                               ? QStringLiteral("Set for This Space on %1 display(s); %2 display(s) failed.")
-                                     .arg(result.appliedDisplays)
-                                     .arg(result.failures.size())
-                               : QStringLiteral("Set for This Space."));
-        } catch (const std::exception &error) {
-            qCCritical(Log::app, "this-space apply failed: %s", error.what());
-            setLastOutcome(QStringLiteral("Couldn't set wallpaper: ") + describe(error));
-        }
-    }
+    // Desktop programs and bus calls run on a worker thread: a desktop that hangs never stops the
+    // window painting, and its time-out ends in an outcome the user reads.
+    QPointer self(this);
+    QFuture<QString> applying = m_scope == Scope::allSpaces
+        ? QtConcurrent::run([engine = m_engine, file = *image] { return engine->setAllSpaces(file).description(); })
+        : QtConcurrent::run([engine = m_engine, file = *image] { return thisSpaceOutcome(*engine, file); });
+    const QString outcome = co_await applying;
+    if (!self)
+        co_return;
+    setLastOutcome(outcome);
     refreshCanUndo();
 }
 

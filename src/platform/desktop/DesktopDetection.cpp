@@ -33,6 +33,8 @@ constexpr std::array knownDesktops{
     KnownDesktop{"xfce", DesktopKind::xfce, "XFCE"},
     KnownDesktop{"xfce4", DesktopKind::xfce, "XFCE"},
     KnownDesktop{"xubuntu", DesktopKind::xfce, "XFCE"},
+    KnownDesktop{"lxqt", DesktopKind::lxqt, "LXQt"},
+    KnownDesktop{"lxde", DesktopKind::lxde, "LXDE"},
     KnownDesktop{"sway", DesktopKind::sway, "sway"},
 };
 
@@ -61,7 +63,7 @@ DesktopSession DesktopSession::current()
     DesktopSession session;
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "XDG_SESSION_DESKTOP",
-                             "KDE_FULL_SESSION", "SWAYSOCK", "FLATPAK_ID"}) {
+                             "KDE_FULL_SESSION", "SWAYSOCK", "FLATPAK_ID", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"}) {
         const QString key = QLatin1String(name);
         if (environment.contains(key))
             session.environment.insert(key, environment.value(key));
@@ -99,6 +101,9 @@ DetectedDesktop detectDesktop(const DesktopSession &session)
         return {DesktopKind::plasma, QStringLiteral("KDE Plasma")};
     if (!variable("SWAYSOCK").isEmpty())
         return {DesktopKind::sway, QStringLiteral("sway")};
+    if (!variable("WAYLAND_DISPLAY").isEmpty()
+        || variable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0)
+        return {DesktopKind::otherWayland, firstUnknown.isEmpty() ? QStringLiteral("Wayland") : firstUnknown};
     if (!firstUnknown.isEmpty())
         return {DesktopKind::bareX11, firstUnknown + QStringLiteral(" on X11")};
     return {DesktopKind::bareX11, QStringLiteral("X11")};

@@ -5,7 +5,9 @@
 
 #include <functional>
 
-enum class DesktopKind { gnome, cinnamon, mate, plasma, xfce, sway, portal, bareX11 };
+// otherWayland: a Wayland compositor we have no way of our own to set (Hyprland, river, ...);
+// XWayland's root window there is never shown, so only the wallpaper portal can help.
+enum class DesktopKind { gnome, cinnamon, mate, plasma, xfce, lxqt, lxde, sway, portal, otherWayland, bareX11 };
 
 // What the session tells about the desktop it runs in.
 struct DesktopSession
@@ -23,12 +25,12 @@ struct DesktopSession
 struct DetectedDesktop
 {
     DesktopKind kind = DesktopKind::bareX11;
-    QString name;  // for the user: "GNOME", "Budgie", "i3 on X11"
+    QString name;  // for the user: "GNOME", "Budgie", "i3 on X11", "Hyprland"
 
     bool operator==(const DetectedDesktop &) const = default;
 };
 
 // Which desktop runs, from the strongest hint to the weakest: a sandbox (only the portal
 // reaches the host), the desktop names the session declares, KDE's own markers, sway's
-// socket; a bare X server otherwise.
+// socket; then any other Wayland session; a bare X server otherwise.
 DetectedDesktop detectDesktop(const DesktopSession &session);

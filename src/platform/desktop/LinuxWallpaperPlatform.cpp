@@ -3,9 +3,12 @@
 #include "DBusSessionBus.h"
 #include "DesktopDetection.h"
 #include "GSettingsBackend.h"
+#include "LxdeBackend.h"
+#include "LxqtBackend.h"
 #include "PictureRecord.h"
 #include "PlasmaBackend.h"
 #include "PortalBackend.h"
+#include "PortalFallbackBackend.h"
 #include "ProcessCommandRunner.h"
 #include "SwayBackend.h"
 #include "X11RootBackend.h"
@@ -14,6 +17,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QThread>
 
@@ -23,6 +27,7 @@ std::unique_ptr<DesktopBackend> backendFor(const DetectedDesktop &desktop, std::
                                            std::shared_ptr<SessionBus> bus)
 {
     const PictureRecord record(PictureRecord::defaultFilePath());
+    const QString configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     switch (desktop.kind) {
     case DesktopKind::gnome:
         return std::make_unique<GSettingsBackend>(desktop.name, GSettingsBackend::gnomeKeys(), runner);
@@ -34,11 +39,17 @@ std::unique_ptr<DesktopBackend> backendFor(const DetectedDesktop &desktop, std::
         return std::make_unique<PlasmaBackend>(bus);
     case DesktopKind::xfce:
         return std::make_unique<XfceBackend>(runner, &XfceBackdrop::x11Hints);
+    case DesktopKind::lxqt:
+        return std::make_unique<LxqtBackend>(bus, configHome);
+    case DesktopKind::lxde:
+        return std::make_unique<LxdeBackend>(runner, configHome);
     case DesktopKind::sway:
         return std::make_unique<SwayBackend>(runner, record,
                                              QFileInfo(record.filePath()).absolutePath() + QStringLiteral("/sway"));
     case DesktopKind::portal:
         return std::make_unique<PortalBackend>(bus);
+    case DesktopKind::otherWayland:
+        return std::make_unique<PortalFallbackBackend>(desktop.name, bus);
     case DesktopKind::bareX11:
         break;
     }
@@ -69,10 +80,10 @@ LinuxWallpaperPlatform::LinuxWallpaperPlatform(std::unique_ptr<DesktopBackend> b
     refreshDisplays();
 }
 
-std::unique_ptr<LinuxWallpaperPlatform> LinuxWallpaperPlatform::forThisSession()
+std::unique_ptr<LinuxWallpaperPlatform> LinuxWallpaperPlatform::forThisSession(std::chrono::milliseconds desktopTimeout)
 {
-    auto runner = std::make_shared<ProcessCommandRunner>();
-    auto bus = std::make_shared<DBusSessionBus>();
+    auto runner = std::make_shared<ProcessCommandRunner>(desktopTimeout);
+    auto bus = std::make_shared<DBusSessionBus>(desktopTimeout);
     return std::make_unique<LinuxWallpaperPlatform>(backendFor(detectDesktop(DesktopSession::current()), runner, bus),
                                                     runner);
 }

@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QObject>
 
+#include <chrono>
 #include <memory>
 
 class QScreen;
@@ -21,8 +22,10 @@ class LinuxWallpaperPlatform : public QObject, public WallpaperPlatform
 public:
     LinuxWallpaperPlatform(std::unique_ptr<DesktopBackend> backend, std::shared_ptr<CommandRunner> runner,
                            QObject *parent = nullptr);
-    // The backend of the desktop this session runs, with real processes and the session bus.
-    static std::unique_ptr<LinuxWallpaperPlatform> forThisSession();
+    // The backend of the desktop this session runs, with real processes and the session bus; a
+    // desktop program or bus call that takes longer than desktopTimeout fails.
+    static std::unique_ptr<LinuxWallpaperPlatform> forThisSession(
+        std::chrono::milliseconds desktopTimeout = std::chrono::seconds(10));
 
     const DesktopBackend &backend() const { return *m_backend; }
 

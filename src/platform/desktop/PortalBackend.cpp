@@ -18,8 +18,8 @@ std::optional<QString> PortalBackend::setPicture(const Display &, const QString 
     const QVariantMap options{{QStringLiteral("set-on"), QStringLiteral("background")},
                               {QStringLiteral("show-preview"), false}};
     const BusReply reply = m_bus->callPortalRequest(
-        {QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
-         QStringLiteral("org.freedesktop.portal.Wallpaper"), QStringLiteral("SetWallpaperFile"),
+        {QString::fromLatin1(service), QString::fromLatin1(objectPath), QString::fromLatin1(interface),
+         QStringLiteral("SetWallpaperFile"),
          {QString(), QVariant::fromValue(QDBusUnixFileDescriptor(file.handle())), options}});
     if (reply.error)
         return *reply.error;

@@ -17,6 +17,10 @@ public:
     std::optional<QString> setPicture(const Display &display, const QString &imageFile) override;
     std::optional<QString> picture(const Display &display) const override;
 
+    static constexpr const char *service = "org.freedesktop.portal.Desktop";
+    static constexpr const char *objectPath = "/org/freedesktop/portal/desktop";
+    static constexpr const char *interface = "org.freedesktop.portal.Wallpaper";
+
 private:
     std::shared_ptr<SessionBus> m_bus;
 };

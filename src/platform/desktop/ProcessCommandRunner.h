@@ -6,11 +6,16 @@
 
 #include <chrono>
 
-// Runs programs through QProcess in the calling thread.
+// Runs programs through QProcess in the calling thread, which it blocks (never the GUI's: desktop
+// writes run off it) for at most the time-out; a program still running then is killed.
 class ProcessCommandRunner : public CommandRunner
 {
 public:
-    explicit ProcessCommandRunner(std::chrono::milliseconds timeout = std::chrono::minutes(2));
+    // Desktop tools answer in well under a second; a hung settings service must not keep the user
+    // waiting for minutes.
+    static constexpr std::chrono::seconds defaultTimeout{10};
+
+    explicit ProcessCommandRunner(std::chrono::milliseconds timeout = defaultTimeout);
 
     CommandOutput run(const QString &program, const QStringList &arguments) override;
 

@@ -13,11 +13,13 @@ ApplicationAdaptor::ApplicationAdaptor(SingleInstance &instance)
 
 void ApplicationAdaptor::Activate(const QVariantMap &platformData)
 {
+    SingleInstance::adoptActivationToken(platformData);
     emit m_instance.activateRequested(SingleInstance::startupId(platformData));
 }
 
 void ApplicationAdaptor::Open(const QStringList &uris, const QVariantMap &platformData)
 {
+    SingleInstance::adoptActivationToken(platformData);
     emit m_instance.openRequested(uris, SingleInstance::startupId(platformData));
 }
 
@@ -27,5 +29,6 @@ void ApplicationAdaptor::ActivateAction(const QString &actionName, const QVarian
         m_instance.sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("no action named \"%1\"").arg(actionName));
         return;
     }
+    SingleInstance::adoptActivationToken(platformData);
     emit m_instance.actionRequested(actionName, SingleInstance::startupId(platformData));
 }

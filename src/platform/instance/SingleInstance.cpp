@@ -9,6 +9,7 @@
 namespace {
 const QString applicationInterface = QStringLiteral("org.freedesktop.Application");
 const QString startupIdKey = QStringLiteral("desktop-startup-id");
+const QString activationTokenKey = QStringLiteral("activation-token");
 // Long enough for a primary that is still building its services to answer.
 constexpr int handOverTimeoutMs = 30000;
 }
@@ -48,6 +49,13 @@ SingleInstance::Role SingleInstance::claim()
     return Role::secondary;
 }
 
+void SingleInstance::adoptActivationToken(const QVariantMap &platformData)
+{
+    const QByteArray token = platformData.value(activationTokenKey).toString().toUtf8();
+    if (!token.isEmpty())
+        qputenv("XDG_ACTIVATION_TOKEN", token);
+}
+
 QByteArray SingleInstance::startupId(const QVariantMap &platformData)
 {
     return platformData.value(startupIdKey).toString().toUtf8();
@@ -61,7 +69,7 @@ QVariantMap SingleInstance::platformData() const
     if (!m_startupId.isEmpty())
         data.insert(startupIdKey, QString::fromUtf8(m_startupId));
     if (const QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN"); !token.isEmpty())
-        data.insert(QStringLiteral("activation-token"), QString::fromUtf8(token));
+        data.insert(activationTokenKey, QString::fromUtf8(token));
     return data;
 }
 

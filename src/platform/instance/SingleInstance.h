@@ -47,6 +47,10 @@ public:
 
     QString objectPath() const;
     // The startup id a hand-over's platform data carries, empty when none.
+    // Keeps the activation token of the start that handed over where Qt's Wayland shell takes it
+    // the next time a window asks to come forward (XDG_ACTIVATION_TOKEN): with it the compositor
+    // raises our window, without it a Wayland desktop refuses.
+    static void adoptActivationToken(const QVariantMap &platformData);
     static QByteArray startupId(const QVariantMap &platformData);
 
 signals:
