@@ -7,6 +7,8 @@ function(zn_add_qtest name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LAUNCHER;ARGS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+    # A session bus without the machine's services, for tests that start their own (PrivateBus.h).
+    target_compile_definitions(${name} PRIVATE PRIVATE_BUS_CONFIG="${PROJECT_SOURCE_DIR}/tests/common/private-bus.conf")
     add_test(NAME ${name} COMMAND ${ARG_LAUNCHER} $<TARGET_FILE:${name}> ${ARG_ARGS})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)

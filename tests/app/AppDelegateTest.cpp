@@ -1,10 +1,10 @@
 #include "AppDelegate.h"
 #include "LogCapture.h"
 #include "NotificationCenter.h"
+#include "PrivateBus.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -16,39 +16,21 @@ class AppDelegateTest : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void declinedWithoutNotificationServer();
     void grantedWhenNotificationServerRuns();
     void wakePostsResync();
     void silentWithoutBuses();
 
 private:
-    QDBusConnection connect(const QString &name);
+    QDBusConnection connect(const QString &name) { return m_bus.connect(name); }
 
-    QProcess m_daemon;
-    QString m_address;
+    PrivateBus m_bus;
 };
 
 void AppDelegateTest::initTestCase()
 {
-    m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                   QStringLiteral("--print-address")});
-    if (!m_daemon.waitForStarted())
-        QSKIP("dbus-daemon is not installed");
-    QVERIFY(m_daemon.waitForReadyRead(10000));
-    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    QVERIFY(!m_address.isEmpty());
-}
-
-void AppDelegateTest::cleanupTestCase()
-{
-    m_daemon.terminate();
-    m_daemon.waitForFinished();
-}
-
-QDBusConnection AppDelegateTest::connect(const QString &name)
-{
-    return QDBusConnection::connectToBus(m_address, name);
+    if (!m_bus.start())
+        QSKIP("dbus-daemon cannot be started");
 }
 
 void AppDelegateTest::declinedWithoutNotificationServer()

@@ -1,5 +1,6 @@
 #include "FaultRig.h"
 #include "SignInForm.h"
+#include "TransportError.h"
 #include "WallpaperController.h"
 
 #include <QElapsedTimer>
@@ -466,6 +467,22 @@ bool matches(const QString &expected, const QString &actual)
 
 }
 
+// The set-up before a fault runs with the rig's short time-outs, which a machine busy with other
+// tests can miss: a timed-out set-up step is tried again, twice at most.
+template <typename Step>
+void settingUp(Step step)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            step();
+            return;
+        } catch (const TransportError &) {
+            if (attempt == 3)
+                throw;
+        }
+    }
+}
+
 class FaultMatrixTest : public QObject
 {
     Q_OBJECT
@@ -496,10 +513,10 @@ private slots:
 
         FaultRig rig;
         if (op.signedIn) {
-            rig.signIn();
+            settingUp([&] { rig.signIn(); });
             QVERIFY(rig.auth->isSignedIn());
         }
-        op.prepare(rig);
+        settingUp([&] { op.prepare(rig); });
         if (what.kind == Fault::Kind::expiredToken)
             rig.expireAccessToken();
         else if (what.kind != Fault::Kind::none)

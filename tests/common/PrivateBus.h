@@ -4,7 +4,8 @@
 #include <QProcess>
 #include <QString>
 
-// A message bus of the test's own, so a fake notification server never meets the real desktop.
+// A message bus of the test's own, so a fake notification server never meets the real desktop, and
+// none of the machine's services (a desktop's notification server) is started on it.
 class PrivateBus
 {
 public:
@@ -12,7 +13,8 @@ public:
     bool start()
     {
         m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+                       {QStringLiteral("--config-file=" PRIVATE_BUS_CONFIG), QStringLiteral("--nofork"),
+                        QStringLiteral("--print-address")});
         if (!m_daemon.waitForStarted() || !m_daemon.waitForReadyRead(10000))
             return false;
         m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
