@@ -6,7 +6,8 @@ and removes them; launch at login writes and removes the autostart entry; the de
 in the settings shows in the tray panel's picker and is stored; Sign Out from the Account tab.
 
 Run inside a display and a private session bus (CTest's SettingsEndToEnd does both):
-    xvfb-run -a -s '-screen 0 1440x900x24 -noreset' dbus-run-session -- \\
+    xvfb-run -a -s '-screen 0 1440x900x24 -noreset' \\
+        dbus-run-session --config-file=tests/common/private-bus.conf -- \\
         /usr/bin/python3 tests/e2e/settings_e2e.py APP STORE"""
 
 import json
