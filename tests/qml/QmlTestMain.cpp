@@ -73,7 +73,7 @@ private:
     QStringList m_requests;
 };
 
-// Gives the components the app's module, an empty services module and a throw-away user-defaults store.
+// Gives the components the app's module, an empty services module and a throw-away preferences file.
 class QmlTestSetup : public QObject
 {
     Q_OBJECT

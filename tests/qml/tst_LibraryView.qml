@@ -128,7 +128,7 @@ Item {
             menu.itemAt(1).Accessible.pressAction()
             tryCompare(menu, "opened", false)
             compare(controller.scope, "allSpaces")
-            compare(UserDefaults.text("zn.defaultScope"), "allSpaces")
+            compare(Preferences.text("zn.defaultScope"), "allSpaces")
             compare(controller.applied, ["w3"])
             compare(view.toast.text, "")
             controller.isApplying = false

@@ -123,7 +123,7 @@ Item {
             const view = make(true, 2, null)
             Find.byName(view, "All Spaces").clicked()
             compare(controller.scope, "allSpaces")
-            compare(UserDefaults.text("zn.defaultScope"), "allSpaces")
+            compare(Preferences.text("zn.defaultScope"), "allSpaces")
         }
 
         function test_hoverHighlightsOnlyEnabledRows() {

@@ -65,7 +65,7 @@ Item {
             controller.scope = data.scope === "thisSpace" ? "allSpaces" : "thisSpace"
             mouseClick(segment(data.title))
             compare(controller.scope, data.scope)
-            compare(UserDefaults.text("zn.defaultScope"), data.scope)
+            compare(Preferences.text("zn.defaultScope"), data.scope)
         }
     }
 }

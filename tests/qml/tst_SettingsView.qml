@@ -156,7 +156,7 @@ Item {
 
             mouseClick(Find.byName(settingsPicker, "All Spaces"))
             compare(controller.scope, "allSpaces")
-            compare(UserDefaults.text("zn.defaultScope"), "allSpaces")
+            compare(Preferences.text("zn.defaultScope"), "allSpaces")
             verify(Find.byName(sheetPicker, "All Spaces").selected)
 
             mouseClick(Find.byName(sheetPicker, "This Space"))

@@ -185,7 +185,7 @@ QStringList SecretsTest::signedInRun()
     await(library.sync());
 
     // The settings the screens keep, so the settings file is there to be read.
-    AppConfig::userDefaults()->setValue(QStringLiteral("zn.lastSignedInEmail.probe"), email);
+    AppConfig::preferences()->setValue(QStringLiteral("zn.lastSignedInEmail.probe"), email);
     await(m_auth->signOut());
     secrets.removeAll(QString());
     return secrets;
@@ -205,8 +205,8 @@ void SecretsTest::sessionFileIsPrivateAndTokensStayOutOfSettings()
     QVERIFY(stored.open(QIODevice::ReadOnly));
     QVERIFY(stored.readAll().contains(session.refreshToken.toUtf8()));
 
-    AppConfig::userDefaults()->setValue(QStringLiteral("zn.probe"), true);
-    const QString settingsFile = AppConfig::userDefaults()->fileName();
+    AppConfig::preferences()->setValue(QStringLiteral("zn.probe"), true);
+    const QString settingsFile = AppConfig::preferences()->fileName();
     QVERIFY(QFile::exists(settingsFile));
     QVERIFY(settingsFile.startsWith(m_home.path()));
 

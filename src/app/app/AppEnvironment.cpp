@@ -149,7 +149,7 @@ std::unique_ptr<AppEnvironment> AppEnvironment::live(NotificationCenter &notific
     auto engine = std::make_unique<WallpaperEngine>(WallpaperStore::defaultStore(), *env->m_wallpaperPlatform,
                                                     WallpaperEngine::defaultBackupDirectory());
     env->m_wallpaper = std::make_unique<WallpaperController>(*env->m_downloads, std::move(engine), &mainScreenSize,
-                                                             AppConfig::userDefaults());
+                                                             AppConfig::preferences());
     // 13. Deep links, and what the main window runs after a confirmed purchase.
     const auto syncLibrary = [library = &library]() { return library->sync(); };
     env->m_deepLinks = std::make_unique<DeepLinkHandler>(*env->m_auth, *env->m_checkout, syncLibrary, notifications);
@@ -160,14 +160,14 @@ std::unique_ptr<AppEnvironment> AppEnvironment::live(NotificationCenter &notific
         XdgAutostartLoginItems::Entry{QGuiApplication::desktopFileName(), QString::fromLatin1(AppConfig::appName),
                                       QGuiApplication::desktopFileName(),
                                       {QCoreApplication::applicationFilePath(), QStringLiteral("--background")}});
-    env->m_launchAtLogin = std::make_unique<LaunchAtLogin>(*env->m_loginItems, AppConfig::userDefaults());
+    env->m_launchAtLogin = std::make_unique<LaunchAtLogin>(*env->m_loginItems, AppConfig::preferences());
     DownloadService &downloads = *env->m_downloads;
     env->m_storageUsage = std::make_unique<StorageUsage>([&downloads] { return downloads.cacheSizeBytes(); },
                                                          [&downloads] { downloads.purgeCache(); });
 
     // After the services, the updater: its checker, started only when the build carries a real key.
     UpdateChecker::Config updates{UpdateChecker::feedURL(AppConfig::siteURL()), buildUpdateSigningKey(), installedRelease()};
-    env->m_updateChecker = std::make_unique<UpdateChecker>(*env->m_network, clock, AppConfig::userDefaults(), std::move(updates));
+    env->m_updateChecker = std::make_unique<UpdateChecker>(*env->m_network, clock, AppConfig::preferences(), std::move(updates));
     env->m_updater = std::make_unique<UpdaterViewModel>(*env->m_updateChecker);
     return env;
 }

@@ -28,7 +28,7 @@ Row {
     function choose(scope) {
         if (controller)
             controller.scope = scope
-        UserDefaults.setText("zn.defaultScope", scope)
+        Preferences.setText("zn.defaultScope", scope)
     }
 
     Repeater {

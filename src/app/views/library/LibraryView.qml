@@ -76,7 +76,7 @@ Item {
     function setWallpaper(item, scope) {
         runThenToast({ kind: "set", scope: scope }, () => {
             wallpaperController.scope = scope
-            UserDefaults.setText("zn.defaultScope", scope)
+            Preferences.setText("zn.defaultScope", scope)
             wallpaperController.startDownloadAndSet(item.id, item.slug)
         })
     }
