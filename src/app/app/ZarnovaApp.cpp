@@ -9,7 +9,7 @@
 #include "LaunchArguments.h"
 #include "LaunchFeedback.h"
 #include "Log.h"
-#include "MenuBarExtra.h"
+#include "TrayIcon.h"
 #include "NotificationCenter.h"
 #include "SingleInstance.h"
 
@@ -155,7 +155,7 @@ int ZarnovaApp::run(int argc, char *argv[])
 
     QQuickWindow *mainWindow = loadScene(engine, QStringLiteral("MainWindow.qml"));
     QQuickWindow *settingsWindow = loadScene(engine, QStringLiteral("SettingsWindow.qml"));
-    QQuickWindow *panel = loadScene(engine, QStringLiteral("MenuBarPanel.qml"));
+    QQuickWindow *panel = loadScene(engine, QStringLiteral("TrayPanel.qml"));
     if (!mainWindow || !settingsWindow || !panel) {
         qCCritical(Log::app, "could not load the app's windows");
         return 1;
@@ -177,14 +177,14 @@ int ZarnovaApp::run(int argc, char *argv[])
     // Closing the main window keeps the app in the tray; with no tray host nothing would be
     // left to bring it back, so the app quits with its last window instead. A start for a
     // desktop action shows neither until a window is asked for.
-    std::unique_ptr<MenuBarExtra> menuBarExtra;
+    std::unique_ptr<TrayIcon> trayIcon;
     bool interactive = false;
     const auto becomeInteractive = [&] {
         if (std::exchange(interactive, true))
             return;
-        if (MenuBarExtra::isAvailable())
-            menuBarExtra = std::make_unique<MenuBarExtra>(commands);
-        app.setQuitOnLastWindowClosed(!menuBarExtra);
+        if (TrayIcon::isAvailable())
+            trayIcon = std::make_unique<TrayIcon>(commands);
+        app.setQuitOnLastWindowClosed(!trayIcon);
     };
 
     DeepLinkHandler &deepLinks = env->deepLinks();
@@ -223,7 +223,7 @@ int ZarnovaApp::run(int argc, char *argv[])
     } else {
         becomeInteractive();
         // Started at login: only the tray icon, when there is a tray to hold it.
-        if (!launch.background || !menuBarExtra)
+        if (!launch.background || !trayIcon)
             commands.openMainWindow();
         else
             launchFeedback.complete();

@@ -18,7 +18,7 @@ Item {
     property bool busy: false
 
     readonly property bool signedIn: auth !== null && auth.isSignedIn === true
-    readonly property var panel: LibraryPresenter.menuBar(catalogState.catalog, signedIn)
+    readonly property var panel: LibraryPresenter.trayPanel(catalogState.catalog, signedIn)
     readonly property string lastOutcome: wallpaperController && wallpaperController.lastOutcome
                                           ? wallpaperController.lastOutcome : ""
     readonly property bool canUndo: wallpaperController !== null && wallpaperController.canUndo === true
