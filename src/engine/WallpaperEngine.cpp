@@ -90,11 +90,11 @@ QString errorText(const std::exception &error)
 }
 
 WallpaperEngine::WallpaperEngine(WallpaperStore store, WallpaperPlatform &platform, QString backupDirectory,
-                                 Clock clock)
+                                 TimeSource now)
     : m_store(std::move(store))
     , m_platform(platform)
     , m_backupDirectory(std::move(backupDirectory))
-    , m_clock(std::move(clock))
+    , m_now(std::move(now))
 {
 }
 
@@ -173,7 +173,7 @@ bool WallpaperEngine::rewriteStoreAndVerify(const QUrl &imageFileURL)
             throw WallpaperError::unexpectedStoreFormat(
                 QStringLiteral("unrecognized top-level keys ")
                 + WallpaperStore::keyList(WallpaperStore::rootKeys(root.get())));
-        const int count = WallpaperStore::rewriteAllDesktops(imageFileURL, root.get(), m_clock());
+        const int count = WallpaperStore::rewriteAllDesktops(imageFileURL, root.get(), m_now());
         if (count == 0)
             throw WallpaperError::unexpectedStoreFormat(
                 QStringLiteral("no Desktop nodes found (top-level keys: ")
@@ -289,7 +289,7 @@ void WallpaperEngine::makeBackup(const BackupKind &kind,
     createFolder(m_backupDirectory);
     // Names must sort in creation order, across both kinds, or a clock set back would make undo
     // pick an older state and pruning delete the backup just made.
-    QDateTime time = m_clock().toUTC();
+    QDateTime time = m_now().toUTC();
     for (const BackupKind *existingKind : {&indexBackups, &workspaceBackups}) {
         const QStringList existing = timestampedBackupsNewestFirst(*existingKind);
         if (const QDateTime newest = existing.isEmpty() ? QDateTime() : backupTime(*existingKind, existing.first());
