@@ -135,7 +135,7 @@ AllSpacesOutcome WallpaperEngine::setAllSpaces(const QUrl &imageFileURL)
     if (!QFileInfo::exists(path))
         return AllSpacesOutcome::failed(QStringLiteral("image file missing at ") + path);
 
-    const WallpaperWriterSupport support = m_platform.storeWriterSupport(m_store.indexURL());
+    const WallpaperWriterSupport support = m_platform.storeWriterSupport(m_store.indexPath());
     if (!support.isSupported()) {
         if (WorkspacePicturesWriter *writer = m_platform.workspacePicturesWriter())
             return setEveryWorkspace(*writer, imageFileURL);
@@ -275,11 +275,11 @@ void WallpaperEngine::backupIndexStore()
     if (!m_store.exists())
         return;
     makeBackup(indexBackups, [&](const QString &target) -> std::optional<QString> {
-        QFile index(m_store.indexURL());
+        QFile index(m_store.indexPath());
         // QFile::copy writes to a temporary file and renames it without replacing an existing one.
         if (index.copy(target))
             return std::nullopt;
-        return QStringLiteral("%1 → %2: %3").arg(m_store.indexURL(), target, index.errorString());
+        return QStringLiteral("%1 → %2: %3").arg(m_store.indexPath(), target, index.errorString());
     });
 }
 

@@ -43,7 +43,7 @@ struct Sandbox
         original = index();
     }
 
-    QString indexPath() const { return engine.store().indexURL(); }
+    QString indexPath() const { return engine.store().indexPath(); }
     QByteArray index() const { return readAll(indexPath()); }
     void writeIndex(const QByteArray &bytes) const { writeAll(indexPath(), bytes); }
     QStringList backups() const
