@@ -119,11 +119,11 @@ WallpaperCommandLine::ExitStatus WallpaperCommandLine::set(const QString &file, 
         return failed;
     }
     if (!result.isPartial()) {
-        m_out << "Set for This Space.\n";
+        m_out << "Set for This Workspace.\n";
         m_out.flush();
         return succeeded;
     }
-    m_err << "Set for This Space on " << result.appliedDisplays << " display(s); " << result.failures.size()
+    m_err << "Set for This Workspace on " << result.appliedDisplays << " display(s); " << result.failures.size()
           << " display(s) failed.\n";
     for (const QString &failure : result.failures)
         m_err << "  " << failure << '\n';

@@ -71,7 +71,7 @@ private slots:
 
         QCoro::waitFor(controller.downloadAndSet(QStringLiteral("w1"), QStringLiteral("w1-slug")));
 
-        QCOMPARE(controller.lastOutcome(), QStringLiteral("Set for This Space."));
+        QCOMPARE(controller.lastOutcome(), QStringLiteral("Set for This Workspace."));
         QVERIFY(downloads.isDownloaded(QStringLiteral("w1-slug")));
         XImage *image = XGetImage(x, DefaultRootWindow(x), int(root.width()) / 2, int(root.height()) / 2, 1, 1,
                                   AllPlanes, ZPixmap);

@@ -131,7 +131,7 @@ private Q_SLOTS:
 
         const ToolRun set = runTool(QStringLiteral("MATE"), {QStringLiteral("set"), file});
         QVERIFY2(set.exitCode == 0, qPrintable(set.err));
-        QCOMPARE(set.out, QStringLiteral("Set for This Space.\n"));
+        QCOMPARE(set.out, QStringLiteral("Set for This Workspace.\n"));
         QCOMPARE(get(GSettingsBackend::mateKeys(), QStringLiteral("picture-filename")),
                  GSettingsBackend::gvariantString(file));
 

@@ -295,7 +295,7 @@ void WallpaperEngineTest::fallsBackWhenTheChangeDoesNotHold()
     const AllSpacesOutcome outcome = sandbox.engine.setAllSpaces(sandbox.image);
 
     QCOMPARE(outcome, AllSpacesOutcome::fellBackToPublicAPI(notKept));
-    QCOMPARE(outcome.description(), QStringLiteral("Set on the current desktops — other Spaces update as you switch to "
+    QCOMPARE(outcome.description(), QStringLiteral("Set on the current desktops — other workspaces update as you switch to "
                                                    "them. (the wallpaper system didn't keep the change after two attempts)"));
     QCOMPARE(sandbox.platform.sleeps, QList({350ms, 750ms, 1400ms, 350ms, 750ms, 1400ms}));
     QCOMPARE(sandbox.platform.runs.size(), 2);
@@ -600,9 +600,9 @@ void WallpaperEngineTest::reportsCurrentPictures()
 void WallpaperEngineTest::describesOutcomes()
 {
     QCOMPARE(AllSpacesOutcome::appliedAllSpaces().description(),
-             QStringLiteral("Set for All Spaces — every desktop on every display."));
+             QStringLiteral("Set for All Workspaces — every workspace on every display."));
     QCOMPARE(AllSpacesOutcome::fellBackToPublicAPI(QStringLiteral("why %1")).description(),
-             QStringLiteral("Set on the current desktops — other Spaces update as you switch to them. (why %1)"));
+             QStringLiteral("Set on the current desktops — other workspaces update as you switch to them. (why %1)"));
     QCOMPARE(AllSpacesOutcome::failed(QStringLiteral("why")).description(),
              QStringLiteral("Couldn't set the wallpaper: why"));
     QVERIFY(AllSpacesOutcome::appliedAllSpaces().didApply());

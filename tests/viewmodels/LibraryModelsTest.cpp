@@ -164,8 +164,8 @@ void LibraryModelsTest::syncErrorAction()
 
 void LibraryModelsTest::toastTexts()
 {
-    QCOMPARE(LibraryScreenModel::setToastText(std::nullopt, SetScope::thisSpace), QStringLiteral("Set for This Space."));
-    QCOMPARE(LibraryScreenModel::setToastText(QString(), SetScope::allSpaces), QStringLiteral("Set for All Spaces."));
+    QCOMPARE(LibraryScreenModel::setToastText(std::nullopt, SetScope::thisSpace), QStringLiteral("Set for This Workspace."));
+    QCOMPARE(LibraryScreenModel::setToastText(QString(), SetScope::allSpaces), QStringLiteral("Set for All Workspaces."));
     QCOMPARE(LibraryScreenModel::setToastText(QStringLiteral("Couldn’t set it."), SetScope::allSpaces),
              QStringLiteral("Couldn’t set it."));
     QCOMPARE(LibraryScreenModel::luckyToastText(std::nullopt), QStringLiteral("Set a surprise wallpaper."));

@@ -138,10 +138,10 @@ QCoro::Task<> WallpaperController::setWallpaper(std::optional<QUrl> landscape, s
         try {
             const ThisSpaceResult result = m_engine->setThisSpace(*image);
             setLastOutcome(result.isPartial()
-                               ? QStringLiteral("Set for This Space on %1 display(s); %2 display(s) failed.")
+                               ? QStringLiteral("Set for This Workspace on %1 display(s); %2 display(s) failed.")
                                      .arg(result.appliedDisplays)
                                      .arg(result.failures.size())
-                               : QStringLiteral("Set for This Space."));
+                               : QStringLiteral("Set for This Workspace."));
         } catch (const std::exception &error) {
             qCCritical(Log::app, "this-space apply failed: %s", error.what());
             setLastOutcome(QStringLiteral("Couldn't set wallpaper: ") + describe(error));

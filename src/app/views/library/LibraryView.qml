@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Zarnova
 
 // What the user can install: the owned wallpapers in a grid of cards, under a pinned header with
-// the count and the last sync. A card's menu sets it for this Space or all Spaces, or reveals its
+// the count and the last sync. A card's menu sets it for this workspace or all workspaces, or reveals its
 // folder; the toolbar applies a random one. Confirmations show as a toast.
 Item {
     id: libraryView
@@ -215,12 +215,12 @@ Item {
                         objectName: "cardMenu"
                         SymbolMenuItem {
                             symbol: "macwindow"
-                            text: "Set for This Space"
+                            text: "Set for This Workspace"
                             onTriggered: libraryView.setWallpaper(card.modelData, "thisSpace")
                         }
                         SymbolMenuItem {
                             symbol: "macwindow.on.rectangle"
-                            text: "Set for All Spaces"
+                            text: "Set for All Workspaces"
                             onTriggered: libraryView.setWallpaper(card.modelData, "allSpaces")
                         }
                         MenuSeparator {}
