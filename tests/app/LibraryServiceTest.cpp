@@ -3,7 +3,6 @@
 #include "LibraryService.h"
 #include "EntitlementQueries.h"
 #include "LogCapture.h"
-#include "NotificationCenter.h"
 #include "Notifier.h"
 
 #include <QCoroSignal>
@@ -99,7 +98,6 @@ private:
 
     FakeQueries m_queries;
     FakeAuthorizer m_auth;
-    NotificationCenter m_center;
     RecordingNotifier m_notifier;
     std::unique_ptr<FakeClock> m_clock;
     std::unique_ptr<LibraryService> m_service;
@@ -116,7 +114,7 @@ void LibraryServiceTest::init()
     m_auth.token = "token";
     m_notifier.posted.clear();
     m_clock = std::make_unique<FakeClock>();
-    m_service = std::make_unique<LibraryService>(m_queries, m_auth, m_center, m_notifier, *m_clock);
+    m_service = std::make_unique<LibraryService>(m_queries, m_auth, m_notifier, *m_clock);
 }
 
 void LibraryServiceTest::cleanup()
@@ -276,9 +274,8 @@ void LibraryServiceTest::timerAndResyncRequests()
     m_clock->advance(LibraryService::syncInterval);
     QCOMPARE(m_queries.entitlementCalls, 2);
 
-    m_center.post(QStringLiteral("zn.somethingElse"));
-    QCOMPARE(m_queries.entitlementCalls, 2);
-    m_center.post(znShouldResyncLibrary);
+    // What a resync request from wake, checkout or a deep link runs.
+    m_service->startSync();
     QCOMPARE(m_queries.entitlementCalls, 3);
 }
 

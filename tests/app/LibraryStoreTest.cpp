@@ -4,7 +4,6 @@
 #include "FakeCredentials.h"
 #include "FakeNotificationServer.h"
 #include "LibraryService.h"
-#include "NotificationCenter.h"
 #include "PostgrestClient.h"
 #include "PrivateBus.h"
 #include "RepositoryEntitlements.h"
@@ -48,17 +47,16 @@ private slots:
         QVERIFY(server.registerOn(m_bus.connect(QStringLiteral("server"))));
         DesktopNotifier notifier(m_bus.connect(QStringLiteral("app")),
                                  {QStringLiteral("Zarnova"), QStringLiteral("com.quenby.zarnova"), QStringLiteral("com.quenby.zarnova")});
-        NotificationCenter center;
         FakeClock clock;
-        LibraryService library(queries, auth, center, notifier, clock);
+        LibraryService library(queries, auth, notifier, clock);
 
         QCoro::waitFor(library.sync());
         QCOMPARE(library.syncError(), std::nullopt);
         QCOMPARE(library.ownedWallpaperIDs(), QSet<QString>{QStringLiteral("w1")});
 
-        // Bought on the store's side; the next sync comes from a resync request.
+        // Bought on the store's side; the next sync is a background one, as a resync request starts.
         grant(QStringLiteral("w2"));
-        center.post(znShouldResyncLibrary);
+        library.startSync();
         QTRY_COMPARE(library.ownedWallpaperIDs().size(), 2);
         QTRY_VERIFY(!library.isSyncing());
         QTRY_COMPARE(server.shown.size(), 1);

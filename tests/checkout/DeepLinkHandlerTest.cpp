@@ -1,7 +1,6 @@
 #include "CheckoutService.h"
 #include "DeepLinkHandler.h"
 #include "LogCapture.h"
-#include "NotificationCenter.h"
 #include "StoreAccount.h"
 
 #include <QSignalSpy>
@@ -28,7 +27,6 @@ private:
 
     std::unique_ptr<StoreFixture> m_store;
     std::unique_ptr<StoreAccount> m_account;
-    std::unique_ptr<NotificationCenter> m_notifications;
     std::unique_ptr<CheckoutService> m_checkout;
     std::unique_ptr<DeepLinkHandler> m_handler;
     int m_syncs = 0;
@@ -38,13 +36,12 @@ void DeepLinkHandlerTest::init()
 {
     m_store = std::make_unique<StoreFixture>();
     m_account = std::make_unique<StoreAccount>(*m_store);
-    m_notifications = std::make_unique<NotificationCenter>();
-    m_checkout = std::make_unique<CheckoutService>(*m_account->web, *m_notifications);
+    m_checkout = std::make_unique<CheckoutService>(*m_account->web);
     m_syncs = 0;
     m_handler = std::make_unique<DeepLinkHandler>(*m_account->auth, *m_checkout, [this]() -> QCoro::Task<> {
         ++m_syncs;
         co_return;
-    }, *m_notifications);
+    });
 }
 
 void DeepLinkHandlerTest::cleanup()
@@ -91,7 +88,7 @@ void DeepLinkHandlerTest::linksByKind()
     QCoro::waitFor(m_checkout->subscribe(SubscriptionPlan::monthly));
     QVERIFY(m_checkout->pending());
     const int claimsBefore = m_account->requestCount(QStringLiteral("/api/claim-purchases"));
-    QSignalSpy posted(m_notifications.get(), &NotificationCenter::posted);
+    QSignalSpy posted(m_handler.get(), &DeepLinkHandler::libraryResyncRequested);
 
     LogCapture log;
     m_handler->handle(link);

@@ -4,7 +4,6 @@
 #include "AuthService.h"
 #include "CheckoutService.h"
 #include "DeepLinkHandler.h"
-#include "NotificationCenter.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,7 +42,6 @@ private:
     int claims();
 
     StoreFixture *m_store = nullptr;
-    NotificationCenter m_notifications;
     std::unique_ptr<AppEnvironment> m_env;
     AppCommands m_commands;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
@@ -70,7 +68,7 @@ static int childProcesses()
 void MainWindowCheckoutTest::initTestCase()
 {
     m_store = store;
-    m_env = AppEnvironment::live(m_notifications);
+    m_env = AppEnvironment::live();
     m_env->inject();
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "AppCommands", &m_commands);
     m_engine = std::make_unique<QQmlApplicationEngine>();

@@ -8,7 +8,6 @@
 #include "LibraryService.h"
 #include "Log.h"
 #include "LogCapture.h"
-#include "NotificationCenter.h"
 #include "Notifier.h"
 #include "PostgrestClient.h"
 #include "RepositoryEntitlements.h"
@@ -145,9 +144,8 @@ QStringList SecretsTest::signedInRun()
     SupabaseRepository repository(postgrest);
     RepositoryEntitlements entitlements(repository);
     ServiceAuthorizer authorizer(*m_auth);
-    NotificationCenter center;
     DroppedNotifications notifier;
-    LibraryService library(entitlements, authorizer, center, notifier, m_clock);
+    LibraryService library(entitlements, authorizer, notifier, m_clock);
     await(library.sync());
     if (!library.owns(QStringLiteral("w1")))
         qFatal("the library sync did not see the owned wallpaper");

@@ -79,7 +79,7 @@ AppEnvironment::AppEnvironment() = default;
 
 AppEnvironment::~AppEnvironment() = default;
 
-std::unique_ptr<AppEnvironment> AppEnvironment::live(NotificationCenter &notifications)
+std::unique_ptr<AppEnvironment> AppEnvironment::live()
 {
     std::unique_ptr<AppEnvironment> env(new AppEnvironment());
     Clock &clock = SystemClock::shared();
@@ -120,8 +120,8 @@ std::unique_ptr<AppEnvironment> AppEnvironment::live(NotificationCenter &notific
         QDBusConnection::sessionBus(),
         DesktopNotifier::Identity{QString::fromLatin1(AppConfig::appName), QString::fromLatin1(Log::subsystem),
                                   QString::fromLatin1(Log::subsystem)});
-    env->m_library = std::make_unique<LibraryService>(*env->m_entitlements, *env->m_authorizer, notifications,
-                                                      *env->m_notifier, clock);
+    env->m_library = std::make_unique<LibraryService>(*env->m_entitlements, *env->m_authorizer, *env->m_notifier,
+                                                      clock);
     // An owned wallpaper never goes into the cart.
     CartService &cart = *env->m_cart;
     LibraryService &library = *env->m_library;
@@ -143,7 +143,9 @@ std::unique_ptr<AppEnvironment> AppEnvironment::live(NotificationCenter &notific
     env->m_downloads = std::make_unique<DownloadService>(*env->m_authorizer, *env->m_network,
                                                          AppConfig::wallpapersDirectory());
     // 11. Checkout, with the web API client.
-    env->m_checkout = std::make_unique<CheckoutService>(*env->m_webAPI, notifications);
+    env->m_checkout = std::make_unique<CheckoutService>(*env->m_webAPI);
+    QObject::connect(env->m_checkout.get(), &CheckoutService::libraryResyncRequested, &library,
+                     &LibraryService::startSync);
     // 12. The wallpaper controller with its own engine over the system's wallpaper store.
     env->m_wallpaperPlatform = LinuxWallpaperPlatform::forThisSession();
     auto engine = std::make_unique<WallpaperEngine>(WallpaperStore::defaultStore(), *env->m_wallpaperPlatform,
@@ -152,7 +154,9 @@ std::unique_ptr<AppEnvironment> AppEnvironment::live(NotificationCenter &notific
                                                              AppConfig::preferences());
     // 13. Deep links, and what the main window runs after a confirmed purchase.
     const auto syncLibrary = [library = &library]() { return library->sync(); };
-    env->m_deepLinks = std::make_unique<DeepLinkHandler>(*env->m_auth, *env->m_checkout, syncLibrary, notifications);
+    env->m_deepLinks = std::make_unique<DeepLinkHandler>(*env->m_auth, *env->m_checkout, syncLibrary);
+    QObject::connect(env->m_deepLinks.get(), &DeepLinkHandler::libraryResyncRequested, &library,
+                     &LibraryService::startSync);
     env->m_purchaseCompletion = std::make_unique<PurchaseCompletion>(*env->m_auth, syncLibrary, clock);
     // The settings: launched at login into the tray, without the main window.
     env->m_loginItems = std::make_unique<XdgAutostartLoginItems>(

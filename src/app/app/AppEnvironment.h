@@ -15,7 +15,6 @@ class LaunchAtLogin;
 class LibraryService;
 class LinuxWallpaperPlatform;
 class LoginItems;
-class NotificationCenter;
 class Notifier;
 class PurchaseCompletion;
 class RequestAuthorizer;
@@ -40,9 +39,9 @@ class AppEnvironment : public QObject
 public:
     ~AppEnvironment() override;
 
-    // Builds the whole service graph for this process; services post in-process notifications
-    // on `notifications`, and the library resyncs on its requests there.
-    static std::unique_ptr<AppEnvironment> live(NotificationCenter &notifications);
+    // Builds the whole service graph for this process; the library resyncs when checkout or a
+    // deep link asks it to.
+    static std::unique_ptr<AppEnvironment> live();
 
     // Publishes this environment and every service to QML, module "Zarnova.Services":
     // the one registration point through which every scene reaches them.

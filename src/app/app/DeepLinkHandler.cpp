@@ -4,17 +4,15 @@
 #include "AuthService.h"
 #include "CheckoutService.h"
 #include "Log.h"
-#include "NotificationCenter.h"
 
 #include <QPointer>
 
 DeepLinkHandler::DeepLinkHandler(AuthService &auth, CheckoutService &checkout, LibrarySync library,
-                                 NotificationCenter &notifications, QObject *parent)
+                                 QObject *parent)
     : QObject(parent)
     , m_auth(auth)
     , m_checkout(checkout)
     , m_library(std::move(library))
-    , m_notifications(notifications)
 {
 }
 
@@ -28,7 +26,7 @@ void DeepLinkHandler::handle(const QString &link)
     if (host == u"checkout") {
         // Closes an open checkout sheet without its success path: the site has said it all.
         m_checkout.setPending(std::nullopt);
-        m_notifications.post(znShouldResyncLibrary);
+        emit libraryResyncRequested();
         claimAndSync();
     } else if (host == u"auth") {
         signIn(url);

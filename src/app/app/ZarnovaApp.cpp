@@ -8,10 +8,10 @@
 #include "DesktopActions.h"
 #include "LaunchArguments.h"
 #include "LaunchFeedback.h"
+#include "LibraryService.h"
 #include "Log.h"
-#include "TrayIcon.h"
-#include "NotificationCenter.h"
 #include "SingleInstance.h"
+#include "TrayIcon.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -136,9 +136,9 @@ int ZarnovaApp::run(int argc, char *argv[])
         }
     }
 
-    NotificationCenter notifications;
-    const std::unique_ptr<AppEnvironment> env = AppEnvironment::live(notifications);
-    AppDelegate delegate(notifications, QDBusConnection::sessionBus(), QDBusConnection::systemBus());
+    const std::unique_ptr<AppEnvironment> env = AppEnvironment::live();
+    AppDelegate delegate(QDBusConnection::sessionBus(), QDBusConnection::systemBus());
+    QObject::connect(&delegate, &AppDelegate::libraryResyncRequested, &env->library(), &LibraryService::startSync);
     AppCommands commands;
     env->inject();
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "AppCommands", &commands);

@@ -1,7 +1,6 @@
 #include "CheckoutService.h"
 
 #include "APIError.h"
-#include "NotificationCenter.h"
 #include "WebAPIClient.h"
 
 #include <QJsonValue>
@@ -40,10 +39,9 @@ const QList<FriendlyRule> &friendlyRules()
 
 }
 
-CheckoutService::CheckoutService(WebAPIClient &web, NotificationCenter &notifications, QObject *parent)
+CheckoutService::CheckoutService(WebAPIClient &web, QObject *parent)
     : QObject(parent)
     , m_web(web)
-    , m_notifications(notifications)
 {
 }
 
@@ -131,7 +129,7 @@ void CheckoutService::publishFailure(const std::exception_ptr &failure)
     } catch (const std::exception &error) {
         // A conflict usually means the library is behind the store (already bought, already a member).
         if (const auto *apiError = dynamic_cast<const APIError *>(&error); apiError && apiError->status() == 409)
-            m_notifications.post(znShouldResyncLibrary);
+            emit libraryResyncRequested();
         setLastError(friendly(error));
     } catch (...) {
         setLastError(friendly(std::runtime_error("unknown failure")));

@@ -4,7 +4,6 @@
 #include "Clock.h"
 #include "EntitlementQueries.h"
 #include "Log.h"
-#include "NotificationCenter.h"
 #include "Notifier.h"
 #include "RequestAuthorizer.h"
 
@@ -43,17 +42,13 @@ private:
 };
 
 LibraryService::LibraryService(EntitlementQueries &repo, const RequestAuthorizer &auth,
-                               NotificationCenter &notifications, Notifier &notifier, Clock &clock, QObject *parent)
+                               Notifier &notifier, Clock &clock, QObject *parent)
     : QObject(parent)
     , m_repo(repo)
     , m_auth(auth)
     , m_notifier(notifier)
     , m_clock(clock)
 {
-    connect(&notifications, &NotificationCenter::posted, this, [this](const QString &name) {
-        if (name == znShouldResyncLibrary)
-            startSync();
-    });
     startTimer();
 }
 
