@@ -101,7 +101,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             visible: libraryView.screen.showsLuckyButton
             kind: ActionButton.Plain
-            symbol: "dice"
+            symbol: "lucky"
             text: "I’m Feeling Lucky"
             ToolTip.visible: hovered
             ToolTip.text: "Apply a random wallpaper from your library"
@@ -113,7 +113,7 @@ Item {
             ToolTip.visible: sizeHover.hovered
             ToolTip.text: "Card size"
             HoverHandler { id: sizeHover }
-            Icon { symbol: "square.grid.3x3"; font.pixelSize: 13; color: Theme.secondary; anchors.verticalCenter: parent.verticalCenter }
+            Icon { symbol: "denseGrid"; font.pixelSize: 13; color: Theme.secondary; anchors.verticalCenter: parent.verticalCenter }
             Slider {
                 objectName: "tileSize"
                 width: 128
@@ -137,7 +137,7 @@ Item {
         id: signedOutPanel
         EmptyStateView {
             objectName: "librarySignedOut"
-            symbol: "person.crop.circle"
+            symbol: "account"
             title: "Sign in to see your library"
             message: libraryView.screen.signedOutMessage
             actionTitle: "Sign In"
@@ -149,7 +149,7 @@ Item {
         id: emptyPanel
         EmptyStateView {
             objectName: "libraryEmpty"
-            symbol: "photo.on.rectangle.angled"
+            symbol: "library"
             title: "Your library is empty"
             message: libraryView.screen.emptyMessage
         }
@@ -214,12 +214,12 @@ Item {
                         id: cardMenu
                         objectName: "cardMenu"
                         SymbolMenuItem {
-                            symbol: "macwindow"
+                            symbol: "window"
                             text: "Set for This Workspace"
                             onTriggered: libraryView.setWallpaper(card.modelData, "thisSpace")
                         }
                         SymbolMenuItem {
-                            symbol: "macwindow.on.rectangle"
+                            symbol: "wallpaper"
                             text: "Set for All Workspaces"
                             onTriggered: libraryView.setWallpaper(card.modelData, "allSpaces")
                         }
