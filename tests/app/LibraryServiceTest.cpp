@@ -1,4 +1,5 @@
 #include "FakeAuthorizer.h"
+#include "AwaitTask.h"
 #include "FakeClock.h"
 #include "LibraryService.h"
 #include "EntitlementQueries.h"
@@ -94,7 +95,7 @@ private slots:
     void timerAndResyncRequests();
 
 private:
-    void sync() { QCoro::waitFor(m_service->sync()); }
+    void sync() { await(m_service->sync()); }
 
     FakeQueries m_queries;
     FakeAuthorizer m_auth;
@@ -248,7 +249,7 @@ void LibraryServiceTest::entitlementsPublishedBeforeSubscription()
     QVERIFY(m_service->isSyncing());
     QCOMPARE(m_service->subscription(), std::nullopt);
     emit m_queries.released();
-    QCoro::waitFor(running);
+    await(std::move(running));
     QCOMPARE(m_service->subscription(), active());
     QVERIFY(!m_service->isSyncing());
 }

@@ -1,4 +1,5 @@
 #include "DesktopNotifier.h"
+#include "AwaitTask.h"
 #include "FakeAuthorizer.h"
 #include "FakeClock.h"
 #include "FakeCredentials.h"
@@ -50,7 +51,7 @@ private slots:
         FakeClock clock;
         LibraryService library(queries, auth, notifier, clock);
 
-        QCoro::waitFor(library.sync());
+        await(library.sync());
         QCOMPARE(library.syncError(), std::nullopt);
         QCOMPARE(library.ownedWallpaperIDs(), QSet<QString>{QStringLiteral("w1")});
 
@@ -66,7 +67,7 @@ private slots:
         QCOMPARE(server.shown.first().hints.value(QStringLiteral("desktop-entry")).toString(),
                  QStringLiteral("com.quenby.zarnova"));
 
-        QCoro::waitFor(library.sync());
+        await(library.sync());
         QTest::qWait(100);  // a second notification, if any, would have arrived by now
         QCOMPARE(server.shown.size(), 1);
     }

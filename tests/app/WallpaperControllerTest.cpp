@@ -1,4 +1,5 @@
 #include "DownloadService.h"
+#include "AwaitTask.h"
 #include "FakeAuthorizer.h"
 #include "FakeWallpaperPlatform.h"
 #include "IndexFixture.h"
@@ -37,7 +38,7 @@ private slots:
 private:
     std::unique_ptr<WallpaperController> controller(std::optional<QSizeF> screen = QSizeF(2560, 1440));
     void putImages(const QString &slug, const QStringList &names);
-    void run(QCoro::Task<> task) { QCoro::waitFor(std::move(task)); }
+    void run(QCoro::Task<> task) { await(std::move(task)); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<RawHttpServer> m_server;

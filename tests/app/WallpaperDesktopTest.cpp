@@ -1,4 +1,5 @@
 #include "DownloadService.h"
+#include "AwaitTask.h"
 #include "FakeAuthorizer.h"
 #include "LinuxWallpaperPlatform.h"
 #include "StoreFixture.h"
@@ -69,7 +70,7 @@ private slots:
                                        std::make_unique<QSettings>(data.filePath(QStringLiteral("Zarnova.conf")),
                                                                    QSettings::IniFormat));
 
-        QCoro::waitFor(controller.downloadAndSet(QStringLiteral("w1"), QStringLiteral("w1-slug")));
+        await(controller.downloadAndSet(QStringLiteral("w1"), QStringLiteral("w1-slug")));
 
         QCOMPARE(controller.lastOutcome(), QStringLiteral("Set for This Workspace."));
         QVERIFY(downloads.isDownloaded(QStringLiteral("w1-slug")));

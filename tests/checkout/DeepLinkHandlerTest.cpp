@@ -1,4 +1,5 @@
 #include "CheckoutService.h"
+#include "AwaitTask.h"
 #include "DeepLinkHandler.h"
 #include "LogCapture.h"
 #include "StoreAccount.h"
@@ -54,7 +55,7 @@ void DeepLinkHandlerTest::cleanup()
 
 QString DeepLinkHandlerTest::mailedLink(const QString &email)
 {
-    QCoro::waitFor(m_account->auth->sendOTP(email));
+    await(m_account->auth->sendOTP(email));
     const QJsonArray mails = m_store->send("GET", QStringLiteral("/__dev/outbox?email=") + email).array();
     const QUrl verify(mails.last().toObject().value(QStringLiteral("link")).toString());
     const Answer answer = m_store->send("GET", verify.path() + u'?' + verify.query(QUrl::FullyEncoded));
@@ -85,7 +86,7 @@ void DeepLinkHandlerTest::linksByKind()
     QFETCH(QString, logged);
     QFETCH(bool, checkout);
     m_account->signIn(QStringLiteral("guest-buyer@example.com"));
-    QCoro::waitFor(m_checkout->subscribe(SubscriptionPlan::monthly));
+    await(m_checkout->subscribe(SubscriptionPlan::monthly));
     QVERIFY(m_checkout->pending());
     const int claimsBefore = m_account->requestCount(QStringLiteral("/api/claim-purchases"));
     QSignalSpy posted(m_handler.get(), &DeepLinkHandler::libraryResyncRequested);

@@ -2,6 +2,7 @@
 #include "AppCommands.h"
 #include "AppEnvironment.h"
 #include "AuthService.h"
+#include "AwaitTask.h"
 #include "CheckoutService.h"
 #include "DeepLinkHandler.h"
 
@@ -82,9 +83,9 @@ void MainWindowCheckoutTest::initTestCase()
     QCOMPARE(childProcesses(), 0);
 
     // Signed in, so a confirmed purchase's claim reaches the store.
-    QCoro::waitFor(m_env->auth().sendOTP(QStringLiteral("window@example.com")));
+    await(m_env->auth().sendOTP(QStringLiteral("window@example.com")));
     const QJsonArray mails = m_store->send("GET", QStringLiteral("/__dev/outbox?email=window@example.com")).array();
-    QCoro::waitFor(m_env->auth().verifyOTP(QStringLiteral("window@example.com"),
+    await(m_env->auth().verifyOTP(QStringLiteral("window@example.com"),
                                            mails.last().toObject().value(QStringLiteral("code")).toString()));
     QVERIFY(m_env->auth().isSignedIn());
 }

@@ -1,4 +1,5 @@
 #include "FakeClock.h"
+#include "AwaitTask.h"
 #include "PurchaseCompletion.h"
 #include "StoreAccount.h"
 
@@ -60,7 +61,7 @@ void PurchaseCompletionTest::aFailingRefreshDoesNotStopTheNext()
     QTRY_COMPARE(syncs, 1);
     clock.advance(std::chrono::seconds(5));
     QCOMPARE(syncs, 3);
-    QCoro::waitFor(std::move(task));
+    await(std::move(task));
 }
 
 QTEST_GUILESS_MAIN(PurchaseCompletionTest)
