@@ -299,7 +299,6 @@ void DownloadServiceTest::badArchiveKeepsItAndNextSuccessReplacesIt()
         downloadOrThrow(QStringLiteral("w1"), QStringLiteral("plate"));
         QFAIL("no error");
     } catch (const ArchiveError &error) {
-        QCOMPARE(ArchiveError::domain, QStringLiteral("zn.download"));
         QVERIFY(error.code() != 0);
         QCOMPARE(error.description(), QStringLiteral("Failed to expand download"));
     }

@@ -178,7 +178,6 @@ std::unique_ptr<AppEnvironment> AppEnvironment::live()
 
 void AppEnvironment::inject()
 {
-    qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "AppEnvironment", this);
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "AuthService", m_auth.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "StoreService", m_store.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "CartService", m_cart.get());
@@ -190,7 +189,6 @@ void AppEnvironment::inject()
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "PurchaseCompletion", m_purchaseCompletion.get());
     qmlRegisterSingletonType<CheckoutNavigationPolicy>("Zarnova.Services", 1, 0, "CheckoutNavigationPolicy",
                                                        [](QQmlEngine *, QJSEngine *) { return new CheckoutNavigationPolicy; });
-    qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "PreviewURLProvider", m_previews.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "LaunchAtLogin", m_launchAtLogin.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "StorageUsage", m_storageUsage.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "DataFolder", m_dataFolder.get());

@@ -49,7 +49,7 @@ LibraryService::LibraryService(EntitlementQueries &repo, const RequestAuthorizer
     , m_notifier(notifier)
     , m_clock(clock)
 {
-    startTimer();
+    syncEveryInterval();
 }
 
 LibraryService::~LibraryService() = default;
@@ -67,7 +67,7 @@ QVariant LibraryService::subscriptionRecord() const
 }
 
 // Ticks every interval from construction while the service lives.
-QCoro::Task<> LibraryService::startTimer()
+QCoro::Task<> LibraryService::syncEveryInterval()
 {
     QPointer self(this);
     Clock &clock = m_clock;

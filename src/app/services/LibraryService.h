@@ -75,7 +75,8 @@ signals:
     void lastSyncedChanged();
 
 private:
-    QCoro::Task<> startTimer();
+    // Syncs every syncInterval for as long as the service lives.
+    QCoro::Task<> syncEveryInterval();
     void notifyNewItems(int added, bool firstSync);
     void fail(const QString &description);
     void setOwned(QSet<QString> ids);
