@@ -2,7 +2,6 @@
 
 #include "AuthClient.h"
 #include "AuthService.h"
-#include "AuthServiceAuthorizer.h"
 #include "AwaitTask.h"
 #include "CheckoutService.h"
 #include "Clock.h"
@@ -68,10 +67,9 @@ public:
             [web = web.get()](QStringList paths) { return web->previewURLs(std::move(paths)); }, clock);
         catalog = std::make_unique<StoreService>(*repo, *previews, clock);
         queries = std::make_unique<RepositoryEntitlements>(*repo);
-        requests = std::make_unique<AuthServiceAuthorizer>(*auth);
-        library = std::make_unique<LibraryService>(*queries, *requests, notifier, clock);
+        library = std::make_unique<LibraryService>(*queries, *auth, notifier, clock);
         checkout = std::make_unique<CheckoutService>(*web);
-        downloads = std::make_unique<DownloadService>(*requests, network, folder.filePath(QStringLiteral("Wallpapers")),
+        downloads = std::make_unique<DownloadService>(*auth, network, folder.filePath(QStringLiteral("Wallpapers")),
                                                       DownloadTimeouts{timeouts.idle, timeouts.total});
         images = std::make_unique<PreviewImageCache>(folder.filePath(QStringLiteral("Previews")), timeouts);
         links = std::make_unique<DeepLinkHandler>(
@@ -169,7 +167,6 @@ public:
     std::unique_ptr<PreviewURLProvider> previews;
     std::unique_ptr<StoreService> catalog;
     std::unique_ptr<RepositoryEntitlements> queries;
-    std::unique_ptr<AuthServiceAuthorizer> requests;
     std::unique_ptr<LibraryService> library;
     std::unique_ptr<CheckoutService> checkout;
     std::unique_ptr<DownloadService> downloads;

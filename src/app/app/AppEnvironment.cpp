@@ -4,7 +4,6 @@
 #include "AppVersion.h"
 #include "AuthClient.h"
 #include "AuthService.h"
-#include "AuthServiceAuthorizer.h"
 #include "CartService.h"
 #include "CheckoutNavigationPolicy.h"
 #include "CheckoutService.h"
@@ -115,12 +114,11 @@ std::unique_ptr<AppEnvironment> AppEnvironment::live()
 
     // 9. The library, synced on a timer and on resync requests; new items shown as notifications.
     env->m_entitlements = std::make_unique<RepositoryEntitlements>(*env->m_repository);
-    env->m_authorizer = std::make_unique<AuthServiceAuthorizer>(*env->m_auth);
     env->m_notifier = std::make_unique<DesktopNotifier>(
         QDBusConnection::sessionBus(),
         DesktopNotifier::Identity{QString::fromLatin1(AppConfig::appName), QString::fromLatin1(Log::subsystem),
                                   QString::fromLatin1(Log::subsystem)});
-    env->m_library = std::make_unique<LibraryService>(*env->m_entitlements, *env->m_authorizer, *env->m_notifier,
+    env->m_library = std::make_unique<LibraryService>(*env->m_entitlements, *env->m_auth, *env->m_notifier,
                                                       clock);
     // An owned wallpaper never goes into the cart.
     CartService &cart = *env->m_cart;
@@ -140,7 +138,7 @@ std::unique_ptr<AppEnvironment> AppEnvironment::live()
                      });
 
     // 10. Originals of owned wallpapers, kept as data: a cache cleaner must not blank the desktop.
-    env->m_downloads = std::make_unique<DownloadService>(*env->m_authorizer, *env->m_network,
+    env->m_downloads = std::make_unique<DownloadService>(*env->m_auth, *env->m_network,
                                                          AppConfig::wallpapersDirectory());
     // 11. Checkout, with the web API client.
     env->m_checkout = std::make_unique<CheckoutService>(*env->m_webAPI);

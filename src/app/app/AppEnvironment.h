@@ -17,7 +17,6 @@ class LinuxWallpaperPlatform;
 class LoginItems;
 class Notifier;
 class PurchaseCompletion;
-class RequestAuthorizer;
 class WallpaperController;
 class PostgrestClient;
 class PreviewURLProvider;
@@ -85,7 +84,6 @@ private:
     std::unique_ptr<StoreService> m_store;
     std::unique_ptr<CartService> m_cart;
     std::unique_ptr<EntitlementQueries> m_entitlements;
-    std::unique_ptr<RequestAuthorizer> m_authorizer;
     std::unique_ptr<Notifier> m_notifier;
     std::unique_ptr<LibraryService> m_library;
     std::unique_ptr<DownloadService> m_downloads;

@@ -256,14 +256,10 @@ QCoro::Task<> AuthService::claimGuestPurchases()
     if (!isSignedIn())
         co_return;
     QPointer self(this);
-    co_await refreshIfExpired();
+    const QNetworkRequest request =
+        co_await authorise(QNetworkRequest(AppConfig::API::url(QStringLiteral("api/claim-purchases"))), SignIn::required);
     if (!self)
         co_return;
-    QNetworkRequest request(AppConfig::API::url(QStringLiteral("api/claim-purchases")));
-    // The cookie is ours to set, never a cookie jar's.
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    attachAuth(request);
     const HttpAnswer answer = co_await exchange(m_network, request, "POST", QByteArray(), m_claimTimeouts, claimAnswerBytes);
     if (!answer.isSuccess())
         throw ClaimPurchasesError(answer.status, utf8OrEmpty(answer.body));
