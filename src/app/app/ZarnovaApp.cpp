@@ -89,8 +89,13 @@ int ZarnovaApp::run(int argc, char *argv[])
     QStringList rawArguments;
     for (int i = 0; i < argc; ++i)
         rawArguments << QString::fromLocal8Bit(argv[i]);
-    if (LaunchArguments::parse(rawArguments).help) {
+    const LaunchArguments early = LaunchArguments::parse(rawArguments);
+    if (early.help) {
         std::fputs(qUtf8Printable(LaunchArguments::usage()), stdout);
+        return 0;
+    }
+    if (early.version) {
+        std::printf("zarnova %s (%s)\n", ZN_VERSION, ZN_BUILD_NUMBER);
         return 0;
     }
     QApplication::setOrganizationName(QStringLiteral("Zarnova"));
@@ -105,7 +110,12 @@ int ZarnovaApp::run(int argc, char *argv[])
     app.setProperty("buildNumber", QStringLiteral(ZN_BUILD_NUMBER));
     QApplication::setWindowIcon(AppIcon::icon());
     Log::installMessageHandler();
+    // Qt has taken its own options by now: whatever is left unknown is a mistake.
     const LaunchArguments launch = LaunchArguments::parse(app.arguments());
+    if (launch.error) {
+        std::fprintf(stderr, "zarnova: %s\nTry \"zarnova --help\".\n", qUtf8Printable(*launch.error));
+        return 2;
+    }
     const bool selfTest = launch.selfTest;
     std::optional<DesktopActions::Action> launchAction;
     if (launch.action) {
