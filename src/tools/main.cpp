@@ -15,6 +15,7 @@ int main(int argc, char **argv)
                                || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
     std::unique_ptr<QCoreApplication> app = displayServer ? std::make_unique<QGuiApplication>(argc, argv)
                                                           : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZN_VERSION " (" ZN_BUILD_NUMBER ")"));
 
     const std::unique_ptr<LinuxWallpaperPlatform> platform = LinuxWallpaperPlatform::forThisSession();
     WallpaperEngine engine(WallpaperStore::defaultStore(), *platform, WallpaperEngine::defaultBackupDirectory());

@@ -88,7 +88,7 @@ private Q_SLOTS:
         QTest::newRow("no command") << QStringList{} << 2 << "" << "zarnova-wallpaper: no command given\n";
         QTest::newRow("unknown command") << QStringList{"frobnicate"} << 2 << "" << "zarnova-wallpaper: unknown command frobnicate\n";
         QTest::newRow("unknown option") << QStringList{"set", "--every-space", "a.png"} << 2 << ""
-                                        << "zarnova-wallpaper: unknown option --every-space\n";
+                                        << "zarnova-wallpaper: Unknown option 'every-space'.\n";
         QTest::newRow("two files") << QStringList{"set", "a.png", "b.png"} << 2 << ""
                                    << "zarnova-wallpaper: set takes one picture file\n";
         QTest::newRow("missing picture") << QStringList{"set", "/nonexistent/a.png"} << 1 << ""
