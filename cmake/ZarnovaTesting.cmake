@@ -1,3 +1,7 @@
+# What a QtTest run prints when some of it could not run here (QSKIP) and nothing failed: CTest
+# then reports the test as skipped instead of passed. A failure still fails.
+set(ZN_QTEST_SKIPPED "Totals: [0-9]+ passed, 0 failed, [1-9][0-9]* skipped")
+
 # zn_add_qtest(<name> SOURCES <files...> LIBS <targets...> [ENVIRONMENT <VAR=value...>] [TIMEOUT <s>]
 #              [LAUNCHER <command...>] [ARGS <arguments...>])
 # One QtTest executable registered with CTest, headless by default; LAUNCHER runs it inside
@@ -13,6 +17,7 @@ function(zn_add_qtest name)
     endif()
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
+        SKIP_REGULAR_EXPRESSION "${ZN_QTEST_SKIPPED}"
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;${ARG_ENVIRONMENT}")
 endfunction()
 
