@@ -82,11 +82,6 @@ void createFolder(const QString &folder)
         throw StoreFileError(QStringLiteral("%1: could not create the backup folder").arg(folder));
 }
 
-QString errorText(const std::exception &error)
-{
-    return QString::fromUtf8(error.what());
-}
-
 }
 
 WallpaperEngine::WallpaperEngine(WallpaperStore store, WallpaperPlatform &platform, QString backupDirectory,
@@ -154,8 +149,8 @@ AllSpacesOutcome WallpaperEngine::setAllSpaces(const QUrl &imageFileURL)
     try {
         if (rewriteStoreAndVerify(imageFileURL))
             return AllSpacesOutcome::appliedAllSpaces();
-    } catch (const std::exception &error) {
-        const QString text = errorText(error);
+    } catch (const ZarnovaError &error) {
+        const QString text = error.description();
         qCCritical(EngineLog::engine, "all-spaces store write failed: %s", qUtf8Printable(text));
         return fallBackToPublicAPI(imageFileURL, QStringLiteral("store write failed: ") + text);
     }
@@ -218,8 +213,8 @@ AllSpacesOutcome WallpaperEngine::setEveryWorkspace(WorkspacePicturesWriter &wri
         }
         qCCritical(EngineLog::engine, "all-spaces workspace write did not verify — the desktop changed it back");
         return fallBackToPublicAPI(imageFileURL, QStringLiteral("the desktop didn't keep the change"));
-    } catch (const std::exception &error) {
-        const QString text = errorText(error);
+    } catch (const ZarnovaError &error) {
+        const QString text = error.description();
         qCCritical(EngineLog::engine, "all-spaces workspace write failed: %s", qUtf8Printable(text));
         return fallBackToPublicAPI(imageFileURL, QStringLiteral("workspace write failed: ") + text);
     }
@@ -241,7 +236,7 @@ bool WallpaperEngine::storeReflects(const QUrl &target) const
     PlistPtr root;
     try {
         root = m_store.read();
-    } catch (const std::exception &) {
+    } catch (const ZarnovaError &) {
         return false;
     }
     bool any = false;
@@ -263,9 +258,9 @@ AllSpacesOutcome WallpaperEngine::fallBackToPublicAPI(const QUrl &imageFileURL, 
             return AllSpacesOutcome::fellBackToPublicAPI(
                 QStringLiteral("%1; %2 display(s) failed").arg(reason, QString::number(result.failures.size())));
         return AllSpacesOutcome::fellBackToPublicAPI(reason);
-    } catch (const std::exception &error) {
+    } catch (const ZarnovaError &error) {
         return AllSpacesOutcome::failed(reason + QStringLiteral("; public-API fallback also failed: ")
-                                        + errorText(error));
+                                        + error.description());
     }
 }
 

@@ -180,7 +180,7 @@ void DownloadServiceTest::idThatIsNoPathSegmentMakesNoRequest_data()
 void DownloadServiceTest::idThatIsNoPathSegmentMakesNoRequest()
 {
     QFETCH(QString, id);
-    const QString expected = APIError(-1, QStringLiteral("\"%1\" is not a wallpaper id").arg(id)).description();
+    const QString expected = APIError(APIError::Kind::invalidInput, QStringLiteral("\"%1\" is not a wallpaper id").arg(id)).description();
     QCOMPARE(await(download(id, QStringLiteral("plate"))), expected);
     QCOMPARE(m_server->requests(), 0);
     QVERIFY(!QFileInfo::exists(wallpapers() + QStringLiteral("/plate")));

@@ -5,12 +5,12 @@
 #include "EntitlementQueries.h"
 #include "LogCapture.h"
 #include "Notifier.h"
+#include "TestFailure.h"
 
 #include <QCoroSignal>
 #include <QCoroTask>
 #include <QTest>
 
-#include <stdexcept>
 
 namespace {
 
@@ -30,7 +30,7 @@ public:
     {
         ++entitlementCalls;
         if (entitlementFailure)
-            throw std::runtime_error(entitlementFailure->toStdString());
+            throw TestFailure(*entitlementFailure);
         QStringList answer = ids;  // a copy: QCoro 0.8 moves from an lvalue given to co_return
         co_return answer;
     }
@@ -42,7 +42,7 @@ public:
             co_await released;
         }
         if (subscriptionFailure)
-            throw std::runtime_error(subscriptionFailure->toStdString());
+            throw TestFailure(*subscriptionFailure);
         std::optional<Subscription> answer = subscription;
         co_return answer;
     }

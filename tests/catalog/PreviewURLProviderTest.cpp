@@ -2,10 +2,10 @@
 #include "FakeClock.h"
 #include "LogCapture.h"
 #include "PreviewURLProvider.h"
+#include "TestFailure.h"
 
 #include <QTest>
 
-#include <stdexcept>
 
 namespace {
 
@@ -40,7 +40,7 @@ struct FakeSigner {
             co_await clock.sleep(std::chrono::milliseconds(10));
             --inFlight;
             if (failingCalls.contains(number))
-                throw std::runtime_error("signing refused");
+                throw TestFailure(QStringLiteral("signing refused"));
             QHash<QString, QUrl> urls;
             for (const QString &path : paths) {
                 if (!leftOut.contains(path))

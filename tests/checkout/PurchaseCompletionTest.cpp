@@ -2,6 +2,7 @@
 #include "AwaitTask.h"
 #include "PurchaseCompletion.h"
 #include "StoreAccount.h"
+#include "TestFailure.h"
 
 #include <QTest>
 
@@ -54,7 +55,7 @@ void PurchaseCompletionTest::aFailingRefreshDoesNotStopTheNext()
     int syncs = 0;
     PurchaseCompletion completion(*account.auth, [&]() -> QCoro::Task<> {
         ++syncs;
-        throw std::runtime_error("offline");
+        throw TestFailure(QStringLiteral("offline"));
         co_return;
     }, clock);
     auto task = completion.finishPurchase();

@@ -439,7 +439,7 @@ void WallpaperEngineTest::setsThisSpacePerDisplay()
         QCOMPARE(result.isPartial(), applied > 0 && !failures.isEmpty());
         QCOMPARE(sandbox.platform.images.size(), applied);
     } catch (const WallpaperError &error) {
-        QCOMPARE(error.kind(), WallpaperError::Kind::applyFailed);
+        QCOMPARE(error.reason(), WallpaperError::Reason::applyFailed);
         QCOMPARE(error.description(), thrown);
     }
 }

@@ -1,10 +1,10 @@
 #include "SignInForm.h"
 #include "AwaitTask.h"
+#include "TestFailure.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
-#include <stdexcept>
 
 namespace {
 
@@ -20,13 +20,13 @@ struct FakeAuth {
             [this](QString email) -> QCoro::Task<> {
                 sentTo << email;
                 if (fails)
-                    throw std::runtime_error("rate limited");
+                    throw TestFailure(QStringLiteral("rate limited"));
                 co_return;
             },
             [this](QString email, QString code) -> QCoro::Task<> {
                 verified << qMakePair(email, code);
                 if (fails)
-                    throw std::runtime_error("otp expired");
+                    throw TestFailure(QStringLiteral("otp expired"));
                 co_return;
             },
         };

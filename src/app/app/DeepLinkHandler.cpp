@@ -4,6 +4,7 @@
 #include "AuthService.h"
 #include "CheckoutService.h"
 #include "Log.h"
+#include "ZarnovaError.h"
 
 #include <QPointer>
 
@@ -42,7 +43,7 @@ QCoro::Task<> DeepLinkHandler::claimAndSync()
         co_return;
     try {
         co_await m_library();
-    } catch (const std::exception &) {
+    } catch (const ZarnovaError &) {
     }
 }
 
@@ -51,8 +52,8 @@ QCoro::Task<> DeepLinkHandler::signIn(QUrl url)
     QPointer self(this);
     try {
         co_await m_auth.handleSignInLink(url);
-    } catch (const std::exception &error) {
-        qCCritical(Log::auth, "sign-in link failed: %s", error.what());
+    } catch (const ZarnovaError &error) {
+        qCCritical(Log::auth, "sign-in link failed: %s", qUtf8Printable(error.description()));
         if (self)
             setLastError(signInLinkFailed);
     }

@@ -4,6 +4,7 @@
 #include "HttpExchange.h"
 #include "Log.h"
 #include "TransportError.h"
+#include "ZarnovaError.h"
 
 #include <QBuffer>
 #include <QCoroFuture>
@@ -175,7 +176,7 @@ QCoro::Task<std::optional<QImage>> PreviewImageCache::load(QString path, double 
     try {
         QCoro::Task<std::optional<QUrl>> resolving = resolveURL();
         url = co_await std::move(resolving);
-    } catch (const std::exception &) {
+    } catch (const ZarnovaError &) {
         url.reset();
     }
     if (!url)

@@ -101,7 +101,7 @@ QCoro::Task<QUrl> WebAPIClient::postForURL(QString path, QJsonObject json, SignI
         throw DecodingError(QStringLiteral("no text at \"url\""));
     const QUrl parsed(url.toString(), QUrl::StrictMode);
     if (url.toString().isEmpty() || !parsed.isValid())
-        throw APIError(-1, APIError::noURLInResponse);
+        throw APIError(APIError::Kind::unreadableAnswer, APIError::noURLInResponse);
     co_return parsed;
 }
 

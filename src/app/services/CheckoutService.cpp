@@ -2,6 +2,7 @@
 
 #include "APIError.h"
 #include "WebAPIClient.h"
+#include "ZarnovaError.h"
 
 #include <QJsonValue>
 #include <QPointer>
@@ -126,7 +127,7 @@ void CheckoutService::publishFailure(const std::exception_ptr &failure)
 {
     try {
         std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
+    } catch (const ZarnovaError &error) {
         // A conflict usually means the library is behind the store (already bought, already a member).
         if (const auto *apiError = dynamic_cast<const APIError *>(&error); apiError && apiError->status() == 409)
             emit libraryResyncRequested();

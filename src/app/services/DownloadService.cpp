@@ -132,7 +132,7 @@ QCoro::Task<QUrl> DownloadService::downloadWallpaper(QString id, QString slug)
     // Percent-encoding keeps a "/" inside the segment, but an empty id or a dot segment would
     // still name another path on the site.
     if (id.isEmpty() || id == u"." || id == u"..")
-        throw APIError(-1, QStringLiteral("\"%1\" is not a wallpaper id").arg(id));
+        throw APIError(APIError::Kind::invalidInput, QStringLiteral("\"%1\" is not a wallpaper id").arg(id));
     // GCC 12 destroys temporaries of a co_await expression twice: every awaited value is a
     // named local here.
     if (const auto running = m_inFlight.value(slug)) {

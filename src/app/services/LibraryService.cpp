@@ -6,6 +6,7 @@
 #include "Log.h"
 #include "Notifier.h"
 #include "RequestAuthorizer.h"
+#include "ZarnovaError.h"
 
 #include <QPointer>
 
@@ -106,9 +107,9 @@ QCoro::Task<> LibraryService::sync()
     try {
         const QStringList ids = co_await entitlements;
         owned = QSet<QString>(ids.begin(), ids.end());
-    } catch (const std::exception &error) {
+    } catch (const ZarnovaError &error) {
         if (self)
-            fail(QString::fromUtf8(error.what()));
+            fail(error.description());
         co_return;
     }
     if (!self)
@@ -118,9 +119,9 @@ QCoro::Task<> LibraryService::sync()
     std::optional<Subscription> membership;
     try {
         membership = co_await subscription;
-    } catch (const std::exception &error) {
+    } catch (const ZarnovaError &error) {
         if (self)
-            fail(QString::fromUtf8(error.what()));
+            fail(error.description());
         co_return;
     }
     if (!self)
