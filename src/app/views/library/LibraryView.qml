@@ -40,7 +40,10 @@ Item {
     Component.onCompleted: if (library) library.startSync()
 
     CatalogState { id: catalogState }
+    // ToastState comes from the view models' library, whose types qmllint is not shown.
+    // qmllint disable
     ToastState { id: toastState }
+    // qmllint enable
     Timer {
         interval: 30000
         repeat: true
