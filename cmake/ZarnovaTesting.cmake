@@ -28,3 +28,12 @@ function(zn_add_benchmark name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()
+
+# zn_allow_plain_string_literals(): this folder's tests, benchmarks or fuzz targets spell their
+# fixtures as plain string literals; Qt's strict string check (QT_NO_CAST_FROM_ASCII) is for the
+# product's code.
+function(zn_allow_plain_string_literals)
+    get_directory_property(definitions COMPILE_DEFINITIONS)
+    list(REMOVE_ITEM definitions QT_NO_CAST_FROM_ASCII)
+    set_directory_properties(PROPERTIES COMPILE_DEFINITIONS "${definitions}")
+endfunction()

@@ -1,4 +1,5 @@
 #include "APIError.h"
+#include "AwaitTask.h"
 #include "CheckoutService.h"
 #include "StoreAccount.h"
 #include "TransportError.h"
@@ -39,20 +40,12 @@ private:
 
 std::optional<QString> CheckoutServiceTest::run(QCoro::Task<> flow)
 {
-    // Awaited from a coroutine of our own, as the screens do, and the loop spun until it ends.
-    std::optional<QString> thrown;
-    bool finished = false;
-    const auto await = [&]() -> QCoro::Task<> {
-        try {
-            co_await std::move(flow);
-        } catch (const std::exception &error) {
-            thrown = QString::fromUtf8(error.what());
-        }
-        finished = true;
-    };
-    await();
-    QTest::qWaitFor([&] { return finished; }, 30000);
-    return thrown;
+    try {
+        await(std::move(flow));
+    } catch (const ZarnovaError &error) {
+        return error.description();
+    }
+    return std::nullopt;
 }
 
 CartItem CheckoutServiceTest::wallpaper(const QString &id)

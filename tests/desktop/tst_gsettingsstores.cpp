@@ -42,7 +42,7 @@ private Q_SLOTS:
     {
         if (!active())
             QSKIP("runs on a private session bus: tests/desktop/run-in-private-session.sh");
-        for (const QString &desktop : {"GNOME", "Cinnamon", "MATE"}) {
+        for (const QString desktop : {"GNOME", "Cinnamon", "MATE"}) {
             const CommandOutput schema = ProcessCommandRunner().run(
                 QStringLiteral("gsettings"), {QStringLiteral("list-keys"), keysOf(desktop).schema});
             QVERIFY2(!schema.failure(QStringLiteral("gsettings")),
@@ -65,7 +65,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("desktop");
         QTest::addColumn<QString>("file");
-        for (const QString &desktop : {"GNOME", "Cinnamon", "MATE"}) {
+        for (const QString desktop : {"GNOME", "Cinnamon", "MATE"}) {
             QTest::addRow("%s, quotes", qPrintable(desktop)) << desktop << QStringLiteral("/home/ana/it's \"best\" 100%.jpg");
             QTest::addRow("%s, non-ASCII", qPrintable(desktop)) << desktop << QString::fromUtf8("/home/ana/Bilder/Café Zürich ☀.jpg");
         }
