@@ -82,19 +82,14 @@ void createFolder(const QString &folder)
         throw StoreFileError(QStringLiteral("%1: could not create the backup folder").arg(folder));
 }
 
-QString errorText(const std::exception &error)
-{
-    return QString::fromUtf8(error.what());
-}
-
 }
 
 WallpaperEngine::WallpaperEngine(WallpaperStore store, WallpaperPlatform &platform, QString backupDirectory,
-                                 Clock clock)
+                                 TimeSource now)
     : m_store(std::move(store))
     , m_platform(platform)
     , m_backupDirectory(std::move(backupDirectory))
-    , m_clock(std::move(clock))
+    , m_now(std::move(now))
 {
 }
 
@@ -135,7 +130,7 @@ AllSpacesOutcome WallpaperEngine::setAllSpaces(const QUrl &imageFileURL)
     if (!QFileInfo::exists(path))
         return AllSpacesOutcome::failed(QStringLiteral("image file missing at ") + path);
 
-    const WallpaperWriterSupport support = m_platform.storeWriterSupport(m_store.indexURL());
+    const WallpaperWriterSupport support = m_platform.storeWriterSupport(m_store.indexPath());
     if (!support.isSupported()) {
         if (WorkspacePicturesWriter *writer = m_platform.workspacePicturesWriter())
             return setEveryWorkspace(*writer, imageFileURL);
@@ -154,8 +149,8 @@ AllSpacesOutcome WallpaperEngine::setAllSpaces(const QUrl &imageFileURL)
     try {
         if (rewriteStoreAndVerify(imageFileURL))
             return AllSpacesOutcome::appliedAllSpaces();
-    } catch (const std::exception &error) {
-        const QString text = errorText(error);
+    } catch (const ZarnovaError &error) {
+        const QString text = error.description();
         qCCritical(EngineLog::engine, "all-spaces store write failed: %s", qUtf8Printable(text));
         return fallBackToPublicAPI(imageFileURL, QStringLiteral("store write failed: ") + text);
     }
@@ -173,7 +168,7 @@ bool WallpaperEngine::rewriteStoreAndVerify(const QUrl &imageFileURL)
             throw WallpaperError::unexpectedStoreFormat(
                 QStringLiteral("unrecognized top-level keys ")
                 + WallpaperStore::keyList(WallpaperStore::rootKeys(root.get())));
-        const int count = WallpaperStore::rewriteAllDesktops(imageFileURL, root.get(), m_clock());
+        const int count = WallpaperStore::rewriteAllDesktops(imageFileURL, root.get(), m_now());
         if (count == 0)
             throw WallpaperError::unexpectedStoreFormat(
                 QStringLiteral("no Desktop nodes found (top-level keys: ")
@@ -218,8 +213,8 @@ AllSpacesOutcome WallpaperEngine::setEveryWorkspace(WorkspacePicturesWriter &wri
         }
         qCCritical(EngineLog::engine, "all-spaces workspace write did not verify — the desktop changed it back");
         return fallBackToPublicAPI(imageFileURL, QStringLiteral("the desktop didn't keep the change"));
-    } catch (const std::exception &error) {
-        const QString text = errorText(error);
+    } catch (const ZarnovaError &error) {
+        const QString text = error.description();
         qCCritical(EngineLog::engine, "all-spaces workspace write failed: %s", qUtf8Printable(text));
         return fallBackToPublicAPI(imageFileURL, QStringLiteral("workspace write failed: ") + text);
     }
@@ -241,7 +236,7 @@ bool WallpaperEngine::storeReflects(const QUrl &target) const
     PlistPtr root;
     try {
         root = m_store.read();
-    } catch (const std::exception &) {
+    } catch (const ZarnovaError &) {
         return false;
     }
     bool any = false;
@@ -263,9 +258,9 @@ AllSpacesOutcome WallpaperEngine::fallBackToPublicAPI(const QUrl &imageFileURL, 
             return AllSpacesOutcome::fellBackToPublicAPI(
                 QStringLiteral("%1; %2 display(s) failed").arg(reason, QString::number(result.failures.size())));
         return AllSpacesOutcome::fellBackToPublicAPI(reason);
-    } catch (const std::exception &error) {
+    } catch (const ZarnovaError &error) {
         return AllSpacesOutcome::failed(reason + QStringLiteral("; public-API fallback also failed: ")
-                                        + errorText(error));
+                                        + error.description());
     }
 }
 
@@ -275,11 +270,11 @@ void WallpaperEngine::backupIndexStore()
     if (!m_store.exists())
         return;
     makeBackup(indexBackups, [&](const QString &target) -> std::optional<QString> {
-        QFile index(m_store.indexURL());
+        QFile index(m_store.indexPath());
         // QFile::copy writes to a temporary file and renames it without replacing an existing one.
         if (index.copy(target))
             return std::nullopt;
-        return QStringLiteral("%1 → %2: %3").arg(m_store.indexURL(), target, index.errorString());
+        return QStringLiteral("%1 → %2: %3").arg(m_store.indexPath(), target, index.errorString());
     });
 }
 
@@ -289,7 +284,7 @@ void WallpaperEngine::makeBackup(const BackupKind &kind,
     createFolder(m_backupDirectory);
     // Names must sort in creation order, across both kinds, or a clock set back would make undo
     // pick an older state and pruning delete the backup just made.
-    QDateTime time = m_clock().toUTC();
+    QDateTime time = m_now().toUTC();
     for (const BackupKind *existingKind : {&indexBackups, &workspaceBackups}) {
         const QStringList existing = timestampedBackupsNewestFirst(*existingKind);
         if (const QDateTime newest = existing.isEmpty() ? QDateTime() : backupTime(*existingKind, existing.first());

@@ -26,13 +26,14 @@ struct BackupKind;
 class WallpaperEngine
 {
 public:
-    using Clock = std::function<QDateTime()>;
+    // The current instant (UTC); unlike the services' Clock it never sleeps.
+    using TimeSource = std::function<QDateTime()>;
 
     static constexpr int maxBackups = 10;
 
-    // Touches no file. The clock names the backups and stamps the rewritten nodes.
+    // Touches no file. The time source names the backups and stamps the rewritten nodes.
     WallpaperEngine(WallpaperStore store, WallpaperPlatform &platform, QString backupDirectory,
-                    Clock clock = &QDateTime::currentDateTimeUtc);
+                    TimeSource now = &QDateTime::currentDateTimeUtc);
 
     // The application's backup folder: the generic data location + "/Zarnova/Backups".
     static QString defaultBackupDirectory();
@@ -70,5 +71,5 @@ private:
     WallpaperStore m_store;
     WallpaperPlatform &m_platform;
     QString m_backupDirectory;
-    Clock m_clock;
+    TimeSource m_now;
 };

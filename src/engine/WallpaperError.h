@@ -1,30 +1,24 @@
 #pragma once
 
-#include <QByteArray>
+#include "ZarnovaError.h"
+
 #include <QString>
 
-#include <exception>
-
 // The wallpaper module's own failures, thrown as exceptions; what() is the description in UTF-8.
-class WallpaperError : public std::exception
+class WallpaperError : public ZarnovaError
 {
 public:
-    enum class Kind { unexpectedStoreFormat, storeMissing, applyFailed };
-
+    enum class Reason { unexpectedStoreFormat, storeMissing, applyFailed };
     static WallpaperError unexpectedStoreFormat(const QString &detail);
     static WallpaperError storeMissing(const QString &path);
     static WallpaperError applyFailed(const QString &detail);
-
-    Kind kind() const { return m_kind; }
+    Reason reason() const { return m_reason; }
     // The case's payload: the detail, or the path for storeMissing.
     QString detail() const { return m_detail; }
-    QString description() const;
-    const char *what() const noexcept override { return m_what.constData(); }
 
 private:
-    WallpaperError(Kind kind, const QString &detail);
-
-    Kind m_kind;
+    WallpaperError(Reason reason, const QString &detail);
+    static QString describe(Reason reason, const QString &detail);
+    Reason m_reason;
     QString m_detail;
-    QByteArray m_what;
 };

@@ -19,13 +19,13 @@
 class WallpaperStore
 {
 public:
-    explicit WallpaperStore(const QString &indexURL);
+    explicit WallpaperStore(const QString &indexPath);
 
     // The current user's index under the home directory, computed once.
     static const WallpaperStore &defaultStore();
     static const QSet<QString> &knownRootKeys();
 
-    QString indexURL() const { return m_indexURL; }
+    QString indexPath() const { return m_indexPath; }
     bool exists() const;
 
     // Throws WallpaperError (storeMissing, unexpectedStoreFormat: also for text that is not
@@ -54,5 +54,5 @@ private:
     static void walkDesktops(plist_t node, const std::function<void(plist_t)> &visit);
     static void rewriteDesktop(plist_t desktop, const QByteArray &configData, const QDateTime &now);
 
-    QString m_indexURL;
+    QString m_indexPath;
 };

@@ -3,6 +3,8 @@
 #include "StoreFileError.h"
 #include "WallpaperError.h"
 
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -50,6 +52,7 @@ QString WallpaperCommandLine::usage()
         "Options:\n"
         "  --all-spaces   With set: set it on every workspace of every display, with a backup to undo.\n"
         "  -h, --help     Show this text.\n"
+        "  --version      Show the version.\n"
         "\n"
         "Exit status:\n"
         "  0 when done, 1 when the desktop was not (or only partly) changed, 2 on wrong usage.\n");
@@ -57,35 +60,35 @@ QString WallpaperCommandLine::usage()
 
 WallpaperCommandLine::ExitStatus WallpaperCommandLine::run(const QStringList &arguments)
 {
-    QStringList words = arguments.mid(1);
-    if (words.contains(QLatin1String("--help")) || words.contains(QLatin1String("-h"))) {
+    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption versionOption(QStringLiteral("version"));
+    const QCommandLineOption allSpacesOption(QStringLiteral("all-spaces"));
+    QCommandLineParser parser;
+    parser.addOptions({helpOption, versionOption, allSpacesOption});
+    const bool understood = parser.parse(arguments);
+    if (parser.isSet(helpOption)) {
         m_out << usage();
         m_out.flush();
         return succeeded;
     }
+    if (parser.isSet(versionOption)) {
+        m_out << "zarnova-wallpaper " << QCoreApplication::applicationVersion() << '\n';
+        m_out.flush();
+        return succeeded;
+    }
+    if (!understood)
+        return usageFailure(parser.errorText());
+
+    QStringList words = parser.positionalArguments();
     if (words.isEmpty())
         return usageFailure(QStringLiteral("no command given"));
-
     const QString command = words.takeFirst();
     if (command == QLatin1String("set")) {
-        bool allSpaces = false;
-        bool optionsEnded = false;  // after "--" a file may be called "--all-spaces"
-        QStringList files;
-        for (const QString &word : std::as_const(words)) {
-            if (!optionsEnded && word == QLatin1String("--"))
-                optionsEnded = true;
-            else if (!optionsEnded && word == QLatin1String("--all-spaces"))
-                allSpaces = true;
-            else if (!optionsEnded && word.startsWith(QLatin1Char('-')))
-                return usageFailure(QStringLiteral("unknown option ") + word);
-            else
-                files.append(word);
-        }
-        if (files.size() != 1)
+        if (words.size() != 1)
             return usageFailure(QStringLiteral("set takes one picture file"));
-        return set(files.first(), allSpaces);
+        return set(words.first(), parser.isSet(allSpacesOption));
     }
-    if (!words.isEmpty())
+    if (!words.isEmpty() || parser.isSet(allSpacesOption))
         return usageFailure(command + QStringLiteral(" takes no arguments"));
     if (command == QLatin1String("undo"))
         return undo();
@@ -119,11 +122,11 @@ WallpaperCommandLine::ExitStatus WallpaperCommandLine::set(const QString &file, 
         return failed;
     }
     if (!result.isPartial()) {
-        m_out << "Set for This Space.\n";
+        m_out << "Set for This Workspace.\n";
         m_out.flush();
         return succeeded;
     }
-    m_err << "Set for This Space on " << result.appliedDisplays << " display(s); " << result.failures.size()
+    m_err << "Set for This Workspace on " << result.appliedDisplays << " display(s); " << result.failures.size()
           << " display(s) failed.\n";
     for (const QString &failure : result.failures)
         m_err << "  " << failure << '\n';

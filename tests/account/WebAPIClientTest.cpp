@@ -207,6 +207,7 @@ private slots:
         const auto error = failureOf<APIError>(std::move(page));
         QVERIFY(error);
         QCOMPARE(error->status(), -1);
+        QCOMPARE(error->kind(), ZarnovaError::Kind::unreadableAnswer);
         QCOMPARE(error->body(), QStringLiteral("no url in response"));
     }
 

@@ -1,6 +1,5 @@
 #include "AppDelegate.h"
 #include "LogCapture.h"
-#include "NotificationCenter.h"
 #include "PrivateBus.h"
 
 #include <QDBusConnectionInterface>
@@ -35,8 +34,7 @@ void AppDelegateTest::initTestCase()
 
 void AppDelegateTest::declinedWithoutNotificationServer()
 {
-    NotificationCenter notifications;
-    AppDelegate delegate(notifications, connect(QStringLiteral("declined")), QDBusConnection(QString()));
+    AppDelegate delegate(connect(QStringLiteral("declined")), QDBusConnection(QString()));
     LogCapture log;
     delegate.applicationDidFinishLaunching();
     QCOMPARE(log.lines(), QStringList{QStringLiteral("com.quenby.zarnova.app [info] notification permission declined")});
@@ -47,8 +45,7 @@ void AppDelegateTest::grantedWhenNotificationServerRuns()
     QDBusConnection server = connect(QStringLiteral("server"));
     QVERIFY(server.registerService(QStringLiteral("org.freedesktop.Notifications")));
 
-    NotificationCenter notifications;
-    AppDelegate delegate(notifications, connect(QStringLiteral("granted")), QDBusConnection(QString()));
+    AppDelegate delegate(connect(QStringLiteral("granted")), QDBusConnection(QString()));
     LogCapture log;
     delegate.applicationDidFinishLaunching();
     QCOMPARE(log.lines(), QStringList());
@@ -61,10 +58,9 @@ void AppDelegateTest::wakePostsResync()
     QDBusConnection logind = connect(QStringLiteral("logind"));
     QVERIFY(logind.registerService(QStringLiteral("org.freedesktop.login1")));
 
-    NotificationCenter notifications;
-    AppDelegate delegate(notifications, QDBusConnection(QString()), connect(QStringLiteral("system")));
+    AppDelegate delegate(QDBusConnection(QString()), connect(QStringLiteral("system")));
     delegate.applicationDidFinishLaunching();
-    QSignalSpy posted(&notifications, &NotificationCenter::posted);
+    QSignalSpy posted(&delegate, &AppDelegate::libraryResyncRequested);
 
     auto prepareForSleep = [&](bool start) {
         QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
@@ -76,7 +72,6 @@ void AppDelegateTest::wakePostsResync()
     prepareForSleep(true);
     prepareForSleep(false);
     QTRY_COMPARE(posted.size(), 1);
-    QCOMPARE(posted.at(0).at(0).toString(), QStringLiteral("zn.shouldResyncLibrary"));
 
     prepareForSleep(true);
     prepareForSleep(false);
@@ -85,8 +80,7 @@ void AppDelegateTest::wakePostsResync()
 
 void AppDelegateTest::silentWithoutBuses()
 {
-    NotificationCenter notifications;
-    AppDelegate delegate(notifications, QDBusConnection(QString()), QDBusConnection(QString()));
+    AppDelegate delegate{QDBusConnection(QString()), QDBusConnection(QString())};
     LogCapture log;
     delegate.applicationDidFinishLaunching();
     delegate.didWake();

@@ -1,5 +1,6 @@
 #include "APIError.h"
 #include "ArchiveError.h"
+#include "AwaitTask.h"
 #include "DownloadService.h"
 #include "FakeAuthorizer.h"
 #include "FileSystemError.h"
@@ -42,7 +43,7 @@ private:
     void serve(const QString &id, const QByteArray &answer);
     // Runs one download; the error's text when it threw.
     QCoro::Task<std::optional<QString>> download(QString id, QString slug);
-    // The same, rethrowing what the download threw (QCoro::waitFor does not end on an exception).
+    // The same, rethrowing what the download threw.
     void downloadOrThrow(const QString &id, const QString &slug);
 
     std::unique_ptr<QTemporaryDir> m_root;
@@ -91,17 +92,7 @@ QCoro::Task<std::optional<QString>> DownloadServiceTest::download(QString id, QS
 
 void DownloadServiceTest::downloadOrThrow(const QString &id, const QString &slug)
 {
-    std::exception_ptr failure;
-    QCoro::waitFor([&]() -> QCoro::Task<> {
-        try {
-            auto download = m_service->downloadWallpaper(id, slug);
-            co_await download;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }());
-    if (failure)
-        std::rethrow_exception(failure);
+    await(m_service->downloadWallpaper(id, slug));
 }
 
 void DownloadServiceTest::choosesImage_data()
@@ -145,7 +136,7 @@ void DownloadServiceTest::downloadsAndUnpacks()
     QList<QVariantMap> seen;
     connect(m_service.get(), &DownloadService::progressChanged, this, [&] { seen << m_service->progressMap(); });
 
-    const QUrl folder = QCoro::waitFor(m_service->downloadWallpaper(QStringLiteral("w1"), QStringLiteral("plate")));
+    const QUrl folder = await(m_service->downloadWallpaper(QStringLiteral("w1"), QStringLiteral("plate")));
 
     QCOMPARE(folder, QUrl::fromLocalFile(wallpapers() + QStringLiteral("/plate")));
     QCOMPARE(QDir(folder.toLocalFile()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -174,7 +165,7 @@ void DownloadServiceTest::idIsOnePathSegment()
     QFETCH(QString, id);
     QFETCH(QString, segment);
     serve(segment, RawHttpServer::withLength(200, zip({{"a.jpg", "land"}})));
-    QCOMPARE(QCoro::waitFor(download(id, QStringLiteral("plate"))), std::nullopt);
+    QCOMPARE(await(download(id, QStringLiteral("plate"))), std::nullopt);
     QCOMPARE(m_server->requests(), 1);
 }
 
@@ -189,8 +180,8 @@ void DownloadServiceTest::idThatIsNoPathSegmentMakesNoRequest_data()
 void DownloadServiceTest::idThatIsNoPathSegmentMakesNoRequest()
 {
     QFETCH(QString, id);
-    const QString expected = APIError(-1, QStringLiteral("\"%1\" is not a wallpaper id").arg(id)).description();
-    QCOMPARE(QCoro::waitFor(download(id, QStringLiteral("plate"))), expected);
+    const QString expected = APIError(APIError::Kind::invalidInput, QStringLiteral("\"%1\" is not a wallpaper id").arg(id)).description();
+    QCOMPARE(await(download(id, QStringLiteral("plate"))), expected);
     QCOMPARE(m_server->requests(), 0);
     QVERIFY(!QFileInfo::exists(wallpapers() + QStringLiteral("/plate")));
 }
@@ -209,8 +200,8 @@ void DownloadServiceTest::joinsConcurrentRequestsForOneSlug()
     };
     auto a = one();
     auto b = two();
-    QCoro::waitFor(a);
-    QCoro::waitFor(b);
+    await(std::move(a));
+    await(std::move(b));
     QCOMPARE(m_server->requests(), 1);
     QVERIFY(first);
     QCOMPARE(first, second);
@@ -219,9 +210,9 @@ void DownloadServiceTest::joinsConcurrentRequestsForOneSlug()
     serve(QStringLiteral("w1"), RawHttpServer::withLength(403, "no"));
     auto c = download("w1", "plate");
     auto d = download("w1", "plate");
-    QCOMPARE(QCoro::waitFor(c), QCoro::waitFor(d));
+    QCOMPARE(await(std::move(c)), await(std::move(d)));
     QCOMPARE(m_server->requests(), 2);
-    QVERIFY(QCoro::waitFor(download("w1", "plate")));
+    QVERIFY(await(download("w1", "plate")));
     QCOMPARE(m_server->requests(), 3);
 }
 
@@ -308,7 +299,6 @@ void DownloadServiceTest::badArchiveKeepsItAndNextSuccessReplacesIt()
         downloadOrThrow(QStringLiteral("w1"), QStringLiteral("plate"));
         QFAIL("no error");
     } catch (const ArchiveError &error) {
-        QCOMPARE(ArchiveError::domain, QStringLiteral("zn.download"));
         QVERIFY(error.code() != 0);
         QCOMPARE(error.description(), QStringLiteral("Failed to expand download"));
     }
@@ -318,16 +308,16 @@ void DownloadServiceTest::badArchiveKeepsItAndNextSuccessReplacesIt()
     QCOMPARE(QDir(wallpapers()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"plate"});
 
     serve(QStringLiteral("w1"), RawHttpServer::withLength(200, zip({{"a.jpg", "land"}})));
-    QCoro::waitFor(m_service->downloadWallpaper(QStringLiteral("w1"), QStringLiteral("plate")));
+    await(m_service->downloadWallpaper(QStringLiteral("w1"), QStringLiteral("plate")));
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"a.jpg"});
 }
 
 void DownloadServiceTest::purgeAndStorageTotal()
 {
-    QCOMPARE(QCoro::waitFor(m_service->cacheSizeBytes()), 0);
+    QCOMPARE(await(m_service->cacheSizeBytes()), 0);
     m_service->purgeCache();
     QVERIFY(QFileInfo(wallpapers()).isDir());
-    QCOMPARE(QCoro::waitFor(m_service->cacheSizeBytes()), 0);
+    QCOMPARE(await(m_service->cacheSizeBytes()), 0);
 
     QVERIFY(QDir().mkpath(wallpapers() + QStringLiteral("/a/sub")));
     QFile one(wallpapers() + QStringLiteral("/a/x.jpg"));
@@ -338,7 +328,7 @@ void DownloadServiceTest::purgeAndStorageTotal()
     QVERIFY(two.open(QIODevice::WriteOnly));
     two.write(QByteArray(234, 'y'));
     two.close();
-    QCOMPARE(QCoro::waitFor(m_service->cacheSizeBytes()), 1234);
+    QCOMPARE(await(m_service->cacheSizeBytes()), 1234);
 
     m_service->purgeCache();
     QCOMPARE(QDir(wallpapers()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());

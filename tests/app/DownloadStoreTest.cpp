@@ -1,4 +1,5 @@
 #include "APIError.h"
+#include "AwaitTask.h"
 #include "DownloadService.h"
 #include "FakeAuthorizer.h"
 #include "StoreFixture.h"
@@ -79,7 +80,7 @@ void DownloadStoreTest::injectFault(const QJsonObject &fault)
 std::optional<QString> DownloadStoreTest::download(const QString &id)
 {
     std::optional<QString> failure;
-    QCoro::waitFor([&]() -> QCoro::Task<> {
+    await([&]() -> QCoro::Task<> {
         try {
             auto running = m_downloads->downloadWallpaper(id, slugOf(id));
             co_await running;
@@ -137,8 +138,8 @@ void DownloadStoreTest::simultaneousDownloadsMakeOneRequest()
         second = co_await running;
     };
     auto b = two();
-    QCoro::waitFor(a);
-    QCoro::waitFor(b);
+    await(std::move(a));
+    await(std::move(b));
     QVERIFY(first);
     QCOMPARE(first, second);
     QCOMPARE(requestsFor(QStringLiteral("/api/download/w1")), 1);

@@ -1,7 +1,6 @@
 #include "AppAgainstStore.h"
 #include "AppCommands.h"
 #include "AppEnvironment.h"
-#include "NotificationCenter.h"
 #include "Seed.h"
 
 #include <QGuiApplication>
@@ -43,8 +42,7 @@ static QList<QQuickItem *> previewsIn(QQuickItem *root)
 
 void PreviewLoadsTest::eachShownPreviewIsDownloadedOnce()
 {
-    NotificationCenter notifications;
-    const auto env = AppEnvironment::live(notifications);
+    const auto env = AppEnvironment::live();
     env->inject();
     AppCommands commands;
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "AppCommands", &commands);

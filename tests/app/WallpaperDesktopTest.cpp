@@ -1,4 +1,5 @@
 #include "DownloadService.h"
+#include "AwaitTask.h"
 #include "FakeAuthorizer.h"
 #include "LinuxWallpaperPlatform.h"
 #include "StoreFixture.h"
@@ -69,9 +70,9 @@ private slots:
                                        std::make_unique<QSettings>(data.filePath(QStringLiteral("Zarnova.conf")),
                                                                    QSettings::IniFormat));
 
-        QCoro::waitFor(controller.downloadAndSet(QStringLiteral("w1"), QStringLiteral("w1-slug")));
+        await(controller.downloadAndSet(QStringLiteral("w1"), QStringLiteral("w1-slug")));
 
-        QCOMPARE(controller.lastOutcome(), QStringLiteral("Set for This Space."));
+        QCOMPARE(controller.lastOutcome(), QStringLiteral("Set for This Workspace."));
         QVERIFY(downloads.isDownloaded(QStringLiteral("w1-slug")));
         XImage *image = XGetImage(x, DefaultRootWindow(x), int(root.width()) / 2, int(root.height()) / 2, 1, 1,
                                   AllPlanes, ZPixmap);

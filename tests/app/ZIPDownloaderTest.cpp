@@ -1,4 +1,5 @@
 #include "APIError.h"
+#include "AwaitTask.h"
 #include "RawHttpServer.h"
 #include "TransportError.h"
 #include "ZIPDownloader.h"
@@ -54,7 +55,7 @@ std::optional<QString> ZIPDownloaderTest::download(const QString &path)
     ZIPDownloader downloader(m_network, destination(), [this](double fraction) { m_progress << fraction; },
                              DownloadTimeouts{std::chrono::milliseconds(300), std::chrono::seconds(20)});
     std::optional<QString> failure;
-    QCoro::waitFor([&]() -> QCoro::Task<> {
+    await([&]() -> QCoro::Task<> {
         try {
             auto transfer = downloader.run(QNetworkRequest(m_server.url(path)));
             co_await transfer;

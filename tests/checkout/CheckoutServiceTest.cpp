@@ -1,6 +1,6 @@
 #include "APIError.h"
+#include "AwaitTask.h"
 #include "CheckoutService.h"
-#include "NotificationCenter.h"
 #include "StoreAccount.h"
 #include "TransportError.h"
 
@@ -40,20 +40,12 @@ private:
 
 std::optional<QString> CheckoutServiceTest::run(QCoro::Task<> flow)
 {
-    // Awaited from a coroutine of our own, as the screens do, and the loop spun until it ends.
-    std::optional<QString> thrown;
-    bool finished = false;
-    const auto await = [&]() -> QCoro::Task<> {
-        try {
-            co_await std::move(flow);
-        } catch (const std::exception &error) {
-            thrown = QString::fromUtf8(error.what());
-        }
-        finished = true;
-    };
-    await();
-    QTest::qWaitFor([&] { return finished; }, 30000);
-    return thrown;
+    try {
+        await(std::move(flow));
+    } catch (const ZarnovaError &error) {
+        return error.description();
+    }
+    return std::nullopt;
 }
 
 CartItem CheckoutServiceTest::wallpaper(const QString &id)
@@ -105,8 +97,7 @@ void CheckoutServiceTest::checkoutPublishesAPurchaseRequest()
     StoreFixture store;
     StoreAccount account(store);
     account.signIn(QStringLiteral("buyer@example.com"));
-    NotificationCenter notifications;
-    CheckoutService checkout(*account.web, notifications);
+    CheckoutService checkout(*account.web);
     QSignalSpy working(&checkout, &CheckoutService::isWorkingChanged);
     QSignalSpy pending(&checkout, &CheckoutService::pendingChanged);
 
@@ -131,8 +122,7 @@ void CheckoutServiceTest::samePageTwiceMakesTwoRequests()
     StoreFixture store;
     StoreAccount account(store);
     account.signIn(QStringLiteral("buyer@example.com"));
-    NotificationCenter notifications;
-    CheckoutService checkout(*account.web, notifications);
+    CheckoutService checkout(*account.web);
     QCOMPARE(run(checkout.subscribe(SubscriptionPlan::monthly)), std::nullopt);
     const CheckoutRequest first = *checkout.pending();
     // Replaced, not queued: the newer page is the one to show.
@@ -150,18 +140,16 @@ void CheckoutServiceTest::membershipConflictResyncsTheLibrary()
     StoreFixture store;
     StoreAccount account(store);
     account.signIn(QStringLiteral("member@example.com"));
-    NotificationCenter notifications;
-    CheckoutService checkout(*account.web, notifications);
+    CheckoutService checkout(*account.web);
     QCOMPARE(run(checkout.subscribe(SubscriptionPlan::yearly)), std::nullopt);
     account.pay(checkout.pending()->url);
     const CheckoutRequest before = *checkout.pending();
 
-    QSignalSpy posted(&notifications, &NotificationCenter::posted);
+    QSignalSpy posted(&checkout, &CheckoutService::libraryResyncRequested);
     const std::optional<QString> thrown = run(checkout.subscribe(SubscriptionPlan::monthly));
     QVERIFY(thrown && thrown->contains(QStringLiteral("409")));
     QCOMPARE(checkout.lastError(), QStringLiteral("You already have an active subscription."));
     QCOMPARE(posted.size(), 1);
-    QCOMPARE(posted.at(0).at(0).toString(), QStringLiteral("zn.shouldResyncLibrary"));
     QCOMPARE(checkout.pending(), before);
     QVERIFY(!checkout.isWorking());
 
@@ -176,12 +164,11 @@ void CheckoutServiceTest::ownedConflictResyncsTheLibrary()
     StoreFixture store;
     StoreAccount account(store);
     account.signIn(QStringLiteral("owner@example.com"));
-    NotificationCenter notifications;
-    CheckoutService checkout(*account.web, notifications);
+    CheckoutService checkout(*account.web);
     QCOMPARE(run(checkout.checkout({wallpaper(QStringLiteral("w1"))}, std::nullopt)), std::nullopt);
     account.pay(checkout.pending()->url);
 
-    QSignalSpy posted(&notifications, &NotificationCenter::posted);
+    QSignalSpy posted(&checkout, &CheckoutService::libraryResyncRequested);
     QVERIFY(run(checkout.checkout({wallpaper(QStringLiteral("w2")), wallpaper(QStringLiteral("w1"))}, std::nullopt)));
     QCOMPARE(checkout.lastError(), QStringLiteral("You already own one of these items."));
     QCOMPARE(posted.size(), 1);
@@ -192,9 +179,8 @@ void CheckoutServiceTest::subscriberOnlyItemPostsNothing()
     StoreFixture store;
     StoreAccount account(store);
     account.signIn(QStringLiteral("buyer@example.com"));
-    NotificationCenter notifications;
-    CheckoutService checkout(*account.web, notifications);
-    QSignalSpy posted(&notifications, &NotificationCenter::posted);
+    CheckoutService checkout(*account.web);
+    QSignalSpy posted(&checkout, &CheckoutService::libraryResyncRequested);
     QVERIFY(run(checkout.checkout({pack(QStringLiteral("m-this"))}, std::nullopt)));
     QCOMPARE(checkout.lastError(), QStringLiteral("That item is for subscribers this month."));
     QCOMPARE(posted.size(), 0);
@@ -205,8 +191,7 @@ void CheckoutServiceTest::serverErrorKeepsThePendingRequest()
 {
     StoreFixture store;
     StoreAccount account(store);
-    NotificationCenter notifications;
-    CheckoutService checkout(*account.web, notifications);
+    CheckoutService checkout(*account.web);
     QCOMPARE(run(checkout.checkout({wallpaper(QStringLiteral("w1"))}, QStringLiteral("guest@example.com"))), std::nullopt);
     const CheckoutRequest before = *checkout.pending();
 
@@ -225,8 +210,7 @@ void CheckoutServiceTest::timeOutKeepsThePendingRequest()
     StoreFixture store;
     StoreAccount account(store, HttpTimeouts{std::chrono::milliseconds(300), std::chrono::milliseconds(600)});
     account.signIn(QStringLiteral("buyer@example.com"));
-    NotificationCenter notifications;
-    CheckoutService checkout(*account.web, notifications);
+    CheckoutService checkout(*account.web);
     QCOMPARE(run(checkout.checkout({wallpaper(QStringLiteral("w1"))}, std::nullopt)), std::nullopt);
     const CheckoutRequest before = *checkout.pending();
 
@@ -241,8 +225,7 @@ void CheckoutServiceTest::manageSubscriptionSignedOutSendsNothing()
 {
     StoreFixture store;
     StoreAccount account(store);
-    NotificationCenter notifications;
-    CheckoutService checkout(*account.web, notifications);
+    CheckoutService checkout(*account.web);
     QVERIFY(run(checkout.manageSubscription()));
     QCOMPARE(checkout.lastError(), QStringLiteral("Please sign in to continue."));
     QCOMPARE(account.requestCount(QStringLiteral("/api/portal")), 0);
@@ -253,8 +236,7 @@ void CheckoutServiceTest::billingPortalIsNoPurchase()
     StoreFixture store;
     StoreAccount account(store);
     account.signIn(QStringLiteral("member@example.com"));
-    NotificationCenter notifications;
-    CheckoutService checkout(*account.web, notifications);
+    CheckoutService checkout(*account.web);
     QCOMPARE(run(checkout.subscribe(SubscriptionPlan::monthly)), std::nullopt);
     account.pay(checkout.pending()->url);
     QCOMPARE(run(checkout.manageSubscription()), std::nullopt);
@@ -271,8 +253,7 @@ void CheckoutServiceTest::screensStartTheFlowsByName()
     StoreFixture store;
     StoreAccount account(store);
     account.signIn(QStringLiteral("buyer@example.com"));
-    NotificationCenter notifications;
-    CheckoutService checkout(*account.web, notifications);
+    CheckoutService checkout(*account.web);
 
     const QVariantList lines{wallpaper(QStringLiteral("w1")).toJson().toVariantMap(), QVariantMap{{"kind", "poster"}}};
     QVERIFY(QMetaObject::invokeMethod(&checkout, "startCheckout", Q_ARG(QVariantList, lines), Q_ARG(QString, QString())));

@@ -1,6 +1,8 @@
 #include "FakeClock.h"
+#include "AwaitTask.h"
 #include "PurchaseCompletion.h"
 #include "StoreAccount.h"
+#include "TestFailure.h"
 
 #include <QTest>
 
@@ -53,14 +55,14 @@ void PurchaseCompletionTest::aFailingRefreshDoesNotStopTheNext()
     int syncs = 0;
     PurchaseCompletion completion(*account.auth, [&]() -> QCoro::Task<> {
         ++syncs;
-        throw std::runtime_error("offline");
+        throw TestFailure(QStringLiteral("offline"));
         co_return;
     }, clock);
     auto task = completion.finishPurchase();
     QTRY_COMPARE(syncs, 1);
     clock.advance(std::chrono::seconds(5));
     QCOMPARE(syncs, 3);
-    QCoro::waitFor(std::move(task));
+    await(std::move(task));
 }
 
 QTEST_GUILESS_MAIN(PurchaseCompletionTest)

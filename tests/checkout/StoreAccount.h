@@ -2,6 +2,7 @@
 
 #include "AuthClient.h"
 #include "AuthService.h"
+#include "AwaitTask.h"
 #include "FakeClock.h"
 #include "FileSessionStorage.h"
 #include "StoreFixture.h"
@@ -32,9 +33,9 @@ public:
     // Signs in through the mailed code, as the sign-in sheet does.
     void signIn(const QString &email)
     {
-        QCoro::waitFor(auth->sendOTP(email));
+        await(auth->sendOTP(email));
         const QJsonArray mails = m_store.send("GET", QStringLiteral("/__dev/outbox?email=") + email).array();
-        QCoro::waitFor(auth->verifyOTP(email, mails.last().toObject().value(QStringLiteral("code")).toString()));
+        await(auth->verifyOTP(email, mails.last().toObject().value(QStringLiteral("code")).toString()));
     }
 
     // Opens the page's checkout session and pays it, as the web page's "Pay" button does.

@@ -24,7 +24,7 @@ void setVariable(const char *name, const QVariant &value)
 void setUserDefault(const QString &key, const QVariant &value)
 {
     if (!value.isNull())
-        userDefaults()->setValue(key, value);
+        preferences()->setValue(key, value);
 }
 
 }
@@ -47,7 +47,7 @@ private slots:
     {
         for (const char *name : overrideVariables)
             qunsetenv(name);
-        userDefaults()->clear();
+        preferences()->clear();
     }
 
     void environmentSelection_data()

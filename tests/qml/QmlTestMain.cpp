@@ -1,4 +1,5 @@
 #include "SignInForm.h"
+#include "TestFailure.h"
 
 #include <QQmlEngine>
 #include <QQuickImageProvider>
@@ -7,7 +8,6 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
-#include <stdexcept>
 
 Q_IMPORT_QML_PLUGIN(ZarnovaPlugin)
 
@@ -21,7 +21,7 @@ public:
     {
         auto answer = [requestsFail]() -> QCoro::Task<> {
             if (requestsFail)
-                throw std::runtime_error("refused");
+                throw TestFailure(QStringLiteral("refused"));
             co_return;
         };
         auto *form = new SignInForm({[answer](QString) { return answer(); },
@@ -73,7 +73,7 @@ private:
     QStringList m_requests;
 };
 
-// Gives the components the app's module, an empty services module and a throw-away user-defaults store.
+// Gives the components the app's module, an empty services module and a throw-away preferences file.
 class QmlTestSetup : public QObject
 {
     Q_OBJECT

@@ -8,7 +8,6 @@
 #include "LibraryService.h"
 #include "Log.h"
 #include "LogCapture.h"
-#include "NotificationCenter.h"
 #include "Notifier.h"
 #include "PostgrestClient.h"
 #include "RepositoryEntitlements.h"
@@ -145,9 +144,8 @@ QStringList SecretsTest::signedInRun()
     SupabaseRepository repository(postgrest);
     RepositoryEntitlements entitlements(repository);
     ServiceAuthorizer authorizer(*m_auth);
-    NotificationCenter center;
     DroppedNotifications notifier;
-    LibraryService library(entitlements, authorizer, center, notifier, m_clock);
+    LibraryService library(entitlements, authorizer, notifier, m_clock);
     await(library.sync());
     if (!library.owns(QStringLiteral("w1")))
         qFatal("the library sync did not see the owned wallpaper");
@@ -185,7 +183,7 @@ QStringList SecretsTest::signedInRun()
     await(library.sync());
 
     // The settings the screens keep, so the settings file is there to be read.
-    AppConfig::userDefaults()->setValue(QStringLiteral("zn.lastSignedInEmail.probe"), email);
+    AppConfig::preferences()->setValue(QStringLiteral("zn.lastSignedInEmail.probe"), email);
     await(m_auth->signOut());
     secrets.removeAll(QString());
     return secrets;
@@ -205,8 +203,8 @@ void SecretsTest::sessionFileIsPrivateAndTokensStayOutOfSettings()
     QVERIFY(stored.open(QIODevice::ReadOnly));
     QVERIFY(stored.readAll().contains(session.refreshToken.toUtf8()));
 
-    AppConfig::userDefaults()->setValue(QStringLiteral("zn.probe"), true);
-    const QString settingsFile = AppConfig::userDefaults()->fileName();
+    AppConfig::preferences()->setValue(QStringLiteral("zn.probe"), true);
+    const QString settingsFile = AppConfig::preferences()->fileName();
     QVERIFY(QFile::exists(settingsFile));
     QVERIFY(settingsFile.startsWith(m_home.path()));
 

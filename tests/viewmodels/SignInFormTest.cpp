@@ -1,9 +1,10 @@
 #include "SignInForm.h"
+#include "AwaitTask.h"
+#include "TestFailure.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
-#include <stdexcept>
 
 namespace {
 
@@ -19,13 +20,13 @@ struct FakeAuth {
             [this](QString email) -> QCoro::Task<> {
                 sentTo << email;
                 if (fails)
-                    throw std::runtime_error("rate limited");
+                    throw TestFailure(QStringLiteral("rate limited"));
                 co_return;
             },
             [this](QString email, QString code) -> QCoro::Task<> {
                 verified << qMakePair(email, code);
                 if (fails)
-                    throw std::runtime_error("otp expired");
+                    throw TestFailure(QStringLiteral("otp expired"));
                 co_return;
             },
         };
@@ -75,7 +76,7 @@ void SignInFormTest::emptyAddressSendsNothing()
     FakeAuth auth;
     SignInForm form(auth.requests());
     QVERIFY(!form.canSendCode());
-    QCoro::waitFor(form.sendCodeTask());
+    await(form.sendCodeTask());
     QVERIFY(auth.sentTo.isEmpty());
     QCOMPARE(form.stage(), SignInForm::Stage::email);
 }
@@ -85,7 +86,7 @@ void SignInFormTest::sentCodeMovesToTheCodeStage()
     FakeAuth auth;
     SignInForm form(auth.requests());
     form.setEmail(QStringLiteral(" Jane@Example.com"));
-    QCoro::waitFor(form.sendCodeTask());
+    await(form.sendCodeTask());
     QCOMPARE(auth.sentTo, QStringList{QStringLiteral(" Jane@Example.com")});
     QCOMPARE(form.stage(), SignInForm::Stage::code);
     QVERIFY(!form.busy());
@@ -98,7 +99,7 @@ void SignInFormTest::failedSendShowsTheFixedMessage()
     auth.fails = true;
     SignInForm form(auth.requests());
     form.setEmail(QStringLiteral("jane@example.com"));
-    QCoro::waitFor(form.sendCodeTask());
+    await(form.sendCodeTask());
     QCOMPARE(form.error(), SignInForm::sendFailedMessage);
     QCOMPARE(form.stage(), SignInForm::Stage::email);
     QVERIFY(!form.busy());
@@ -109,11 +110,11 @@ void SignInFormTest::failedCodeKeepsTheStageAndTheError()
     FakeAuth auth;
     SignInForm form(auth.requests());
     form.setEmail(QStringLiteral("jane@example.com"));
-    QCoro::waitFor(form.sendCodeTask());
+    await(form.sendCodeTask());
     auth.fails = true;
     form.setCode(QStringLiteral("12345678"));
     QSignalSpy signedIn(&form, &SignInForm::signedIn);
-    QCoro::waitFor(form.verifyTask());
+    await(form.verifyTask());
     QCOMPARE(form.error(), SignInForm::verifyFailedMessage);
     QCOMPARE(form.stage(), SignInForm::Stage::code);
     QCOMPARE(form.code(), QStringLiteral("12345678"));
@@ -128,10 +129,10 @@ void SignInFormTest::verifiedCodeSignsIn()
     FakeAuth auth;
     SignInForm form(auth.requests());
     form.setEmail(QStringLiteral("jane@example.com"));
-    QCoro::waitFor(form.sendCodeTask());
+    await(form.sendCodeTask());
     form.setCode(QStringLiteral("123456"));
     QSignalSpy signedIn(&form, &SignInForm::signedIn);
-    QCoro::waitFor(form.verifyTask());
+    await(form.verifyTask());
     QCOMPARE(signedIn.count(), 1);
     QCOMPARE(auth.verified, (QList<QPair<QString, QString>>{{"jane@example.com", "123456"}}));
 }
@@ -141,10 +142,10 @@ void SignInFormTest::differentEmailClearsTheError()
     FakeAuth auth;
     SignInForm form(auth.requests());
     form.setEmail(QStringLiteral("jane@example.com"));
-    QCoro::waitFor(form.sendCodeTask());
+    await(form.sendCodeTask());
     auth.fails = true;
     form.setCode(QStringLiteral("12345678"));
-    QCoro::waitFor(form.verifyTask());
+    await(form.verifyTask());
     form.useDifferentEmail();
     QCOMPARE(form.stage(), SignInForm::Stage::email);
     QCOMPARE(form.error(), std::nullopt);

@@ -1,7 +1,6 @@
 #include "AppDelegate.h"
 
 #include "Log.h"
-#include "NotificationCenter.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
@@ -10,10 +9,8 @@ namespace {
 const QString notificationsService = QStringLiteral("org.freedesktop.Notifications");
 }
 
-AppDelegate::AppDelegate(NotificationCenter &notifications, QDBusConnection sessionBus,
-                         QDBusConnection systemBus, QObject *parent)
+AppDelegate::AppDelegate(QDBusConnection sessionBus, QDBusConnection systemBus, QObject *parent)
     : QObject(parent)
-    , m_notifications(notifications)
     , m_sessionBus(std::move(sessionBus))
     , m_systemBus(std::move(systemBus))
 {
@@ -66,5 +63,5 @@ void AppDelegate::prepareForSleep(bool start)
 
 void AppDelegate::didWake()
 {
-    m_notifications.post(znShouldResyncLibrary);
+    emit libraryResyncRequested();
 }

@@ -3,8 +3,6 @@
 #include <QDBusConnection>
 #include <QObject>
 
-class NotificationCenter;
-
 // Launch-time duties that belong to the desktop session rather than to any service:
 // whether notifications can be shown, and resyncing after the machine wakes.
 class AppDelegate : public QObject
@@ -12,10 +10,13 @@ class AppDelegate : public QObject
     Q_OBJECT
 public:
     // The buses are injected so tests can hand in private or disconnected ones.
-    AppDelegate(NotificationCenter &notifications, QDBusConnection sessionBus,
-                QDBusConnection systemBus, QObject *parent = nullptr);
+    AppDelegate(QDBusConnection sessionBus, QDBusConnection systemBus, QObject *parent = nullptr);
 
     void applicationDidFinishLaunching();
+
+signals:
+    // The machine woke: the library may have missed changes meanwhile.
+    void libraryResyncRequested();
 
 public slots:
     void didWake();
@@ -27,7 +28,6 @@ private:
     void requestNotificationPermission();
     void observeWake();
 
-    NotificationCenter &m_notifications;
     QDBusConnection m_sessionBus;
     QDBusConnection m_systemBus;
 };

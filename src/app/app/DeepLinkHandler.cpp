@@ -4,17 +4,16 @@
 #include "AuthService.h"
 #include "CheckoutService.h"
 #include "Log.h"
-#include "NotificationCenter.h"
+#include "ZarnovaError.h"
 
 #include <QPointer>
 
 DeepLinkHandler::DeepLinkHandler(AuthService &auth, CheckoutService &checkout, LibrarySync library,
-                                 NotificationCenter &notifications, QObject *parent)
+                                 QObject *parent)
     : QObject(parent)
     , m_auth(auth)
     , m_checkout(checkout)
     , m_library(std::move(library))
-    , m_notifications(notifications)
 {
 }
 
@@ -28,7 +27,7 @@ void DeepLinkHandler::handle(const QString &link)
     if (host == u"checkout") {
         // Closes an open checkout sheet without its success path: the site has said it all.
         m_checkout.setPending(std::nullopt);
-        m_notifications.post(znShouldResyncLibrary);
+        emit libraryResyncRequested();
         claimAndSync();
     } else if (host == u"auth") {
         signIn(url);
@@ -44,7 +43,7 @@ QCoro::Task<> DeepLinkHandler::claimAndSync()
         co_return;
     try {
         co_await m_library();
-    } catch (const std::exception &) {
+    } catch (const ZarnovaError &) {
     }
 }
 
@@ -53,8 +52,8 @@ QCoro::Task<> DeepLinkHandler::signIn(QUrl url)
     QPointer self(this);
     try {
         co_await m_auth.handleSignInLink(url);
-    } catch (const std::exception &error) {
-        qCCritical(Log::auth, "sign-in link failed: %s", error.what());
+    } catch (const ZarnovaError &error) {
+        qCCritical(Log::auth, "sign-in link failed: %s", qUtf8Printable(error.description()));
         if (self)
             setLastError(signInLinkFailed);
     }

@@ -2,6 +2,7 @@
 
 #include "AuthService.h"
 #include "Clock.h"
+#include "ZarnovaError.h"
 
 #include <QPointer>
 
@@ -26,7 +27,7 @@ QCoro::Task<> PurchaseCompletion::finishPurchase()
             co_return;
         try {
             co_await m_library();
-        } catch (const std::exception &) {
+        } catch (const ZarnovaError &) {
             // The library publishes its own sync error; the next refresh still runs.
         }
     }

@@ -65,7 +65,7 @@ Window {
                 spacing: 8
 
                 Icon {
-                    symbol: "lock.fill"
+                    symbol: "locked"
                     font.pixelSize: 14
                     color: Theme.secondaryText
                     Accessible.ignored: true
@@ -136,7 +136,7 @@ Window {
 
                     Icon {
                         Layout.alignment: Qt.AlignHCenter
-                        symbol: "wifi.exclamationmark"
+                        symbol: "offline"
                         font.pixelSize: 40
                         color: Theme.secondaryText
                         Accessible.ignored: true

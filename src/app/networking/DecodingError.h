@@ -1,24 +1,16 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
+#include "ZarnovaError.h"
 
-#include <exception>
+#include <QString>
 
 // A 2xx answer whose JSON lacks what the call needs (not JSON, a required key missing or of
 // the wrong type).
-class DecodingError : public std::exception
+class DecodingError : public ZarnovaError
 {
 public:
     explicit DecodingError(const QString &problem)
-        : m_description(QStringLiteral("The server's answer could not be read: ") + problem), m_what(m_description.toUtf8())
+        : ZarnovaError(Kind::unreadableAnswer, QStringLiteral("The server's answer could not be read: ") + problem)
     {
     }
-
-    QString description() const { return m_description; }
-    const char *what() const noexcept override { return m_what.constData(); }
-
-private:
-    QString m_description;
-    QByteArray m_what;
 };

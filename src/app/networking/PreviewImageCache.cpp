@@ -4,6 +4,7 @@
 #include "HttpExchange.h"
 #include "Log.h"
 #include "TransportError.h"
+#include "ZarnovaError.h"
 
 #include <QBuffer>
 #include <QCoroFuture>
@@ -216,7 +217,7 @@ QCoro::Task<std::optional<QByteArray>> PreviewImageCache::fetch(QString path, UR
     try {
         QCoro::Task<std::optional<QUrl>> resolving = resolveURL();
         url = co_await std::move(resolving);
-    } catch (const std::exception &) {
+    } catch (const ZarnovaError &) {
         url.reset();
     }
     if (!url)

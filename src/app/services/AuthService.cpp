@@ -7,6 +7,7 @@
 #include "Clock.h"
 #include "Log.h"
 #include "SupabaseSessionCookie.h"
+#include "ZarnovaError.h"
 
 #include <QCoroSignal>
 #include <QNetworkRequest>
@@ -241,11 +242,11 @@ QCoro::Task<> AuthService::signOut()
     try {
         co_await m_client.signOut(SignOutScope::global);
     } catch (const AuthError &error) {
-        qCCritical(Log::auth, "sign-out failed: %s", error.what());
+        qCCritical(Log::auth, "sign-out failed: %s", qUtf8Printable(error.description()));
         if (error.reason() == AuthError::Reason::sessionNotRemoved)
             notRemoved = true;
-    } catch (const std::exception &error) {
-        qCCritical(Log::auth, "sign-out failed: %s", error.what());
+    } catch (const ZarnovaError &error) {
+        qCCritical(Log::auth, "sign-out failed: %s", qUtf8Printable(error.description()));
     }
     if (self)
         setSignOutError(notRemoved ? std::optional(signOutErrorMessage) : std::nullopt);
@@ -256,14 +257,10 @@ QCoro::Task<> AuthService::claimGuestPurchases()
     if (!isSignedIn())
         co_return;
     QPointer self(this);
-    co_await refreshIfExpired();
+    const QNetworkRequest request =
+        co_await authorise(QNetworkRequest(AppConfig::API::url(QStringLiteral("api/claim-purchases"))), SignIn::required);
     if (!self)
         co_return;
-    QNetworkRequest request(AppConfig::API::url(QStringLiteral("api/claim-purchases")));
-    // The cookie is ours to set, never a cookie jar's.
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    attachAuth(request);
     const HttpAnswer answer = co_await exchange(m_network, request, "POST", QByteArray(), m_claimTimeouts, claimAnswerBytes);
     if (!answer.isSuccess())
         throw ClaimPurchasesError(answer.status, utf8OrEmpty(answer.body));
@@ -275,8 +272,8 @@ QCoro::Task<> AuthService::claimGuestPurchasesReporting()
     std::optional<QString> failure;
     try {
         co_await claimGuestPurchases();
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
+    } catch (const ZarnovaError &error) {
+        failure = error.description();
     }
     if (!self)
         co_return;

@@ -4,9 +4,9 @@
 #include "Clock.h"
 #include "EntitlementQueries.h"
 #include "Log.h"
-#include "NotificationCenter.h"
 #include "Notifier.h"
 #include "RequestAuthorizer.h"
+#include "ZarnovaError.h"
 
 #include <QPointer>
 
@@ -43,18 +43,14 @@ private:
 };
 
 LibraryService::LibraryService(EntitlementQueries &repo, const RequestAuthorizer &auth,
-                               NotificationCenter &notifications, Notifier &notifier, Clock &clock, QObject *parent)
+                               Notifier &notifier, Clock &clock, QObject *parent)
     : QObject(parent)
     , m_repo(repo)
     , m_auth(auth)
     , m_notifier(notifier)
     , m_clock(clock)
 {
-    connect(&notifications, &NotificationCenter::posted, this, [this](const QString &name) {
-        if (name == znShouldResyncLibrary)
-            startSync();
-    });
-    startTimer();
+    syncEveryInterval();
 }
 
 LibraryService::~LibraryService() = default;
@@ -72,7 +68,7 @@ QVariant LibraryService::subscriptionRecord() const
 }
 
 // Ticks every interval from construction while the service lives.
-QCoro::Task<> LibraryService::startTimer()
+QCoro::Task<> LibraryService::syncEveryInterval()
 {
     QPointer self(this);
     Clock &clock = m_clock;
@@ -111,9 +107,9 @@ QCoro::Task<> LibraryService::sync()
     try {
         const QStringList ids = co_await entitlements;
         owned = QSet<QString>(ids.begin(), ids.end());
-    } catch (const std::exception &error) {
+    } catch (const ZarnovaError &error) {
         if (self)
-            fail(QString::fromUtf8(error.what()));
+            fail(error.description());
         co_return;
     }
     if (!self)
@@ -123,9 +119,9 @@ QCoro::Task<> LibraryService::sync()
     std::optional<Subscription> membership;
     try {
         membership = co_await subscription;
-    } catch (const std::exception &error) {
+    } catch (const ZarnovaError &error) {
         if (self)
-            fail(QString::fromUtf8(error.what()));
+            fail(error.description());
         co_return;
     }
     if (!self)

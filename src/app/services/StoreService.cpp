@@ -6,6 +6,7 @@
 #include "PackWallpaper.h"
 #include "PreviewURLProvider.h"
 #include "SupabaseRepository.h"
+#include "ZarnovaError.h"
 
 #include <QPointer>
 #include <QTimeZone>
@@ -52,10 +53,10 @@ QCoro::Task<> StoreService::reload()
         if (!self)
             co_return;
         publishMembers(rows);
-    } catch (const std::exception &error) {
+    } catch (const ZarnovaError &error) {
         if (!self)
             co_return;
-        const QString description = QString::fromUtf8(error.what());
+        const QString description = error.description();
         qCCritical(Log::catalog, "catalog load failed: %s", qUtf8Printable(description));
         setLoadError(QStringLiteral("Couldn't load the store. ") + description);
         setLoading(false);

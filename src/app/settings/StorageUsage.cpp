@@ -3,6 +3,7 @@
 #include "ByteCountFormatter.h"
 #include "FileSystemError.h"
 #include "Log.h"
+#include "ZarnovaError.h"
 
 #include <QPointer>
 
@@ -31,9 +32,9 @@ QCoro::Task<> StorageUsage::refreshed()
     try {
         QCoro::Task<qint64> measuring = m_measure();
         bytes = co_await measuring;
-    } catch (const std::exception &error) {
+    } catch (const ZarnovaError &error) {
         if (self)
-            qCWarning(Log::downloads, "cache size failed: %s", error.what());
+            qCWarning(Log::downloads, "cache size failed: %s", qUtf8Printable(error.description()));
         co_return;
     }
     if (!self || reading != self->m_readings || bytes == self->m_size)
@@ -53,8 +54,8 @@ QCoro::Task<> StorageUsage::removedDownloadedOriginals()
         m_purge();
     } catch (const FileSystemError &error) {
         qCCritical(Log::downloads, "purge failed: %s", qUtf8Printable(error.description()));
-    } catch (const std::exception &error) {
-        qCCritical(Log::downloads, "purge failed: %s", error.what());
+    } catch (const ZarnovaError &error) {
+        qCCritical(Log::downloads, "purge failed: %s", qUtf8Printable(error.description()));
     }
     QCoro::Task<> reading = refreshed();
     co_await reading;

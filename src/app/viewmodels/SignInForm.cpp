@@ -1,6 +1,7 @@
 #include "SignInForm.h"
 
 #include "SignInCode.h"
+#include "ZarnovaError.h"
 
 #include <QPointer>
 
@@ -63,7 +64,7 @@ QCoro::Task<> SignInForm::sendCodeTask()
     bool sent = true;
     try {
         co_await m_requests.sendOTP(m_email);
-    } catch (const std::exception &) {
+    } catch (const ZarnovaError &) {
         sent = false;
     }
     if (!self)
@@ -85,7 +86,7 @@ QCoro::Task<> SignInForm::verifyTask()
     bool verified = true;
     try {
         co_await m_requests.verifyOTP(m_email, m_code);
-    } catch (const std::exception &) {
+    } catch (const ZarnovaError &) {
         verified = false;
     }
     if (!self)

@@ -59,7 +59,7 @@ ToolButton {
             }
             onTriggered: AccountActions.signOut(account.auth)
             contentItem: SymbolLabel {
-                symbol: "rectangle.portrait.and.arrow.right"
+                symbol: "signOut"
                 text: "Sign Out"
                 color: Theme.red
             }
@@ -76,7 +76,7 @@ ToolButton {
             }
             onTriggered: account.signInRequested()
             contentItem: SymbolLabel {
-                symbol: "person.crop.circle.badge.plus"
+                symbol: "addAccount"
                 text: "Sign In…"
             }
         }

@@ -21,7 +21,7 @@ Rectangle {
         anchors.margins: 12
         spacing: 8
         SymbolLabel {
-            symbol: "sparkles"
+            symbol: "discover"
             text: nudge.deal.text
             weight: Font.Medium
             color: Theme.accent

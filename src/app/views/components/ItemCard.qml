@@ -51,7 +51,7 @@ AbstractButton {
                 visible: card.locked && !card.owned
                 x: 7
                 y: 7
-                symbol: "crown.fill"
+                symbol: "membership"
                 text: "Subscribers"
             }
 
@@ -68,7 +68,7 @@ AbstractButton {
                 Text {
                     textFormat: Text.PlainText
                     anchors.centerIn: parent
-                    text: Theme.symbol(card.topTrailingBadge === "owned" ? "checkmark.seal.fill" : "crown.fill")
+                    text: Theme.symbol(card.topTrailingBadge === "owned" ? "verified" : "membership")
                     font.family: Theme.iconFont
                     font.pixelSize: Theme.bodySize + 3
                     color: "white"
@@ -124,7 +124,7 @@ AbstractButton {
             SymbolLabel {
                 id: access
                 visible: card.statusRow === "included" || card.statusRow === "locked"
-                symbol: card.statusRow === "included" ? "crown.fill" : "crown"
+                symbol: "membership"
                 text: card.statusRow === "included" ? "Included" : "Subscribers only"
                 color: card.statusRow === "included" ? Theme.accent : Theme.secondary
                 weight: card.statusRow === "included" ? Font.Medium : Font.Normal

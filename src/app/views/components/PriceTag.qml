@@ -20,7 +20,7 @@ Item {
         id: ownedLabel
         visible: tag.owned
         text: "Owned"
-        symbol: "checkmark.seal.fill"
+        symbol: "verified"
         color: Theme.green
         pixelSize: tag.pixelSize
         weight: Font.Medium

@@ -5,7 +5,9 @@ import Zarnova
 Item {
     id: shimmer
 
-    property real phase: -1
+    // Where the band is, from -1 (left of the item) to 1.4 (past its right edge); the animation
+    // below owns it.
+    property real phase
 
     anchors.fill: parent
     clip: true

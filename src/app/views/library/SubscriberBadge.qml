@@ -14,7 +14,7 @@ Rectangle {
     SymbolLabel {
         id: label
         anchors.centerIn: parent
-        symbol: "star.circle.fill"
+        symbol: "featured"
         text: "Subscriber"
         pixelSize: Theme.captionSize
         weight: Font.DemiBold

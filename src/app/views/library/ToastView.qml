@@ -39,7 +39,7 @@ Rectangle {
     SymbolLabel {
         id: label
         anchors.centerIn: parent
-        symbol: "checkmark.circle.fill"
+        symbol: "done"
         text: toast.shownText
         weight: Font.Medium
     }

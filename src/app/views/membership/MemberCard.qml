@@ -26,7 +26,7 @@ Rectangle {
         Text {
             textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
-            text: Theme.symbol("checkmark.seal.fill")
+            text: Theme.symbol("verified")
             font.family: Theme.iconFont
             font.pixelSize: 40
             color: Theme.green

@@ -74,7 +74,7 @@ Rectangle {
                 model: planCard.plan.perks ?? []
                 SymbolLabel {
                     required property string modelData
-                    symbol: "checkmark.circle.fill"
+                    symbol: "done"
                     text: modelData
                 }
             }

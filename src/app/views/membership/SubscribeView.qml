@@ -60,7 +60,7 @@ Item {
             Text {
                 textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
-                text: Theme.symbol("crown.fill")
+                text: Theme.symbol("membership")
                 font.family: Theme.iconFont
                 font.pixelSize: 40
                 color: "#f5c400"

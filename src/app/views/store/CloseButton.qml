@@ -22,7 +22,7 @@ AbstractButton {
         Text {
             textFormat: Text.PlainText
             anchors.centerIn: parent
-            text: Theme.symbol("xmark.circle.fill")
+            text: Theme.symbol("close")
             font.family: Theme.iconFont
             font.pixelSize: 24
             color: "white"

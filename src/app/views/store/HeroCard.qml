@@ -46,7 +46,7 @@ AbstractButton {
             width: Math.min(560, parent.width)
 
             Capsule {
-                symbol: "sparkles"
+                symbol: "discover"
                 text: "FEATURED"
                 pixelSize: Theme.captionSize
                 horizontalPadding: 11
@@ -84,7 +84,7 @@ AbstractButton {
                     id: view
                     anchors.centerIn: parent
                     text: "View"
-                    symbol: "arrow.forward"
+                    symbol: "forward"
                     color: "black"
                     weight: Font.DemiBold
                 }

@@ -1,11 +1,11 @@
-#include "MenuBarExtra.h"
+#include "TrayIcon.h"
 
 #include "AppCommands.h"
 #include "AppIcon.h"
 
 #include <QCursor>
 
-MenuBarExtra::MenuBarExtra(AppCommands &commands, QObject *parent)
+TrayIcon::TrayIcon(AppCommands &commands, QObject *parent)
     : QObject(parent)
     , m_commands(commands)
 {
@@ -17,16 +17,16 @@ MenuBarExtra::MenuBarExtra(AppCommands &commands, QObject *parent)
     m_icon.setIcon(AppIcon::icon());
     m_icon.setToolTip(QStringLiteral("Zarnova"));
     m_icon.setContextMenu(&m_menu);
-    connect(&m_icon, &QSystemTrayIcon::activated, this, &MenuBarExtra::activated);
+    connect(&m_icon, &QSystemTrayIcon::activated, this, &TrayIcon::activated);
     m_icon.show();
 }
 
-bool MenuBarExtra::isAvailable()
+bool TrayIcon::isAvailable()
 {
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-void MenuBarExtra::activated(QSystemTrayIcon::ActivationReason reason)
+void TrayIcon::activated(QSystemTrayIcon::ActivationReason reason)
 {
     if (reason != QSystemTrayIcon::Trigger)
         return;
