@@ -89,10 +89,10 @@ int main()
     bool applied = true;
     const std::vector<double> medians = interleavedMedians({
         [&] {
-            QFile in(store.indexURL());
+            QFile in(store.indexPath());
             in.open(QIODevice::ReadOnly);
             const QByteArray bytes = in.readAll();
-            QSaveFile out(store.indexURL());
+            QSaveFile out(store.indexPath());
             out.open(QIODevice::WriteOnly);
             out.write(bytes);
             out.commit();
