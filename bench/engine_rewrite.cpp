@@ -89,10 +89,10 @@ int main()
     bool applied = true;
     const std::vector<double> medians = interleavedMedians({
         [&] {
-            QFile in(store.indexPath());
+            QFile in(store.indexURL());
             in.open(QIODevice::ReadOnly);
             const QByteArray bytes = in.readAll();
-            QSaveFile out(store.indexPath());
+            QSaveFile out(store.indexURL());
             out.open(QIODevice::WriteOnly);
             out.write(bytes);
             out.commit();

@@ -137,8 +137,8 @@ private slots:
         const auto resolver = resolverTo(signedURL(w1));
         QCoro::Task<std::optional<QImage>> small = cache.image(w1, 128, resolver);
         QCoro::Task<std::optional<QImage>> large = cache.image(w1, 480, resolver);
-        const std::optional<QImage> a = await(std::move(small));
-        const std::optional<QImage> b = await(std::move(large));
+        const std::optional<QImage> a = awaitTask(std::move(small));
+        const std::optional<QImage> b = awaitTask(std::move(large));
         QVERIFY(a && b);
         QCOMPARE(a->size(), QSize(128, 72));
         QCOMPARE(b->size(), QSize(480, 270));
