@@ -7,6 +7,7 @@
 #include "AppEnvironment.h"
 #include "CheckoutService.h"
 #include "CheckoutSheetHost.h"
+#include "NotificationCenter.h"
 #include "StoreFixture.h"
 
 #include <QDir>
@@ -95,7 +96,8 @@ int main(int argc, char *argv[])
     qputenv("ZN_SUPABASE_URL", store.url(QString()).toUtf8());
     qputenv("ZN_SUPABASE_ANON_KEY", store.publishableKey().toUtf8());
 
-    const auto env = AppEnvironment::live();
+    NotificationCenter notifications;
+    const auto env = AppEnvironment::live(notifications);
     env->inject();
     AppCommands commands;
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "AppCommands", &commands);

@@ -73,7 +73,7 @@ int main()
     const WallpaperStore store(dir.filePath(QStringLiteral("Index.plist")));
     const QUrl oldImage = QUrl::fromLocalFile(QStringLiteral("/usr/share/backgrounds/old.jpg"));
     store.write(IndexFixture::makeIndex(displays, spaces, oldImage, payloadBytes).get());
-    const qint64 size = QFile(store.indexPath()).size();
+    const qint64 size = QFile(store.indexURL()).size();
 
     const QString imagePath = dir.filePath(QStringLiteral("new.jpg"));
     QFile image(imagePath);

@@ -1,7 +1,3 @@
-# What a QtTest run prints when some of it could not run here (QSKIP) and nothing failed: CTest
-# then reports the test as skipped instead of passed. A failure still fails.
-set(ZN_QTEST_SKIPPED "Totals: [0-9]+ passed, 0 failed, [1-9][0-9]* skipped")
-
 # zn_add_qtest(<name> SOURCES <files...> LIBS <targets...> [ENVIRONMENT <VAR=value...>] [TIMEOUT <s>]
 #              [LAUNCHER <command...>] [ARGS <arguments...>])
 # One QtTest executable registered with CTest, headless by default; LAUNCHER runs it inside
@@ -19,7 +15,6 @@ function(zn_add_qtest name)
     endif()
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
-        SKIP_REGULAR_EXPRESSION "${ZN_QTEST_SKIPPED}"
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;${ARG_ENVIRONMENT}")
 endfunction()
 
@@ -29,13 +24,4 @@ function(zn_add_benchmark name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
-endfunction()
-
-# zn_allow_plain_string_literals(): this folder's tests, benchmarks or fuzz targets spell their
-# fixtures as plain string literals; Qt's strict string check (QT_NO_CAST_FROM_ASCII) is for the
-# product's code.
-function(zn_allow_plain_string_literals)
-    get_directory_property(definitions COMPILE_DEFINITIONS)
-    list(REMOVE_ITEM definitions QT_NO_CAST_FROM_ASCII)
-    set_directory_properties(PROPERTIES COMPILE_DEFINITIONS "${definitions}")
 endfunction()

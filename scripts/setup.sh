@@ -40,9 +40,6 @@ packages=(
   # the manual pages, made from each program's --help; and lintian, which checks the .deb as
   # Debian's archive would
   help2man lintian
-  # the type descriptions of QtQml and its models (Connections, Timer, ListModel, …), without
-  # which qmllint cannot resolve them in our QML
-  qml6-module-qtqml qml6-module-qtqml-models
   # GLib's reading of desktop entries from Python, for the autostart entry's test
   python3-gi
   # the desktops' real settings stores, for the desktop tests: dconf through gsettings with the

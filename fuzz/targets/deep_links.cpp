@@ -4,6 +4,7 @@
 #include "CheckoutService.h"
 #include "DeepLinkHandler.h"
 #include "FuzzSupport.h"
+#include "NotificationCenter.h"
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
@@ -24,13 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return CannedAnswer{200, "{}"};
     });
     account.storage.values.insert(account.client->storageKey() + QStringLiteral("-code-verifier"), "verifier");
-    CheckoutService checkout(*account.web);
+    NotificationCenter notifications;
+    CheckoutService checkout(*account.web, notifications);
     int syncs = 0;
     {
         DeepLinkHandler handler(*account.auth, checkout, [&]() -> QCoro::Task<> {
             ++syncs;
             co_return;
-        });
+        }, notifications);
         const int before = account.network.requests;
         handler.handle(link);
         QCoreApplication::sendPostedEvents();

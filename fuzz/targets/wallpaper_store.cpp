@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         store.write(root.get());
     } catch (const StoreFileError &) {
         // Refused to write what would not read back: the index must be as it was.
-        QFile index(store.indexPath());
+        QFile index(store.indexURL());
         FUZZ_CHECK(index.open(QIODevice::ReadOnly) && index.readAll() == fuzzBytes(data, size));
         return 0;
     }

@@ -82,14 +82,19 @@ void createFolder(const QString &folder)
         throw StoreFileError(QStringLiteral("%1: could not create the backup folder").arg(folder));
 }
 
+QString errorText(const std::exception &error)
+{
+    return QString::fromUtf8(error.what());
+}
+
 }
 
 WallpaperEngine::WallpaperEngine(WallpaperStore store, WallpaperPlatform &platform, QString backupDirectory,
-                                 TimeSource now)
+                                 Clock clock)
     : m_store(std::move(store))
     , m_platform(platform)
     , m_backupDirectory(std::move(backupDirectory))
-    , m_now(std::move(now))
+    , m_clock(std::move(clock))
 {
 }
 
@@ -130,7 +135,7 @@ AllSpacesOutcome WallpaperEngine::setAllSpaces(const QUrl &imageFileURL)
     if (!QFileInfo::exists(path))
         return AllSpacesOutcome::failed(QStringLiteral("image file missing at ") + path);
 
-    const WallpaperWriterSupport support = m_platform.storeWriterSupport(m_store.indexPath());
+    const WallpaperWriterSupport support = m_platform.storeWriterSupport(m_store.indexURL());
     if (!support.isSupported()) {
         if (WorkspacePicturesWriter *writer = m_platform.workspacePicturesWriter())
             return setEveryWorkspace(*writer, imageFileURL);
@@ -149,8 +154,8 @@ AllSpacesOutcome WallpaperEngine::setAllSpaces(const QUrl &imageFileURL)
     try {
         if (rewriteStoreAndVerify(imageFileURL))
             return AllSpacesOutcome::appliedAllSpaces();
-    } catch (const ZarnovaError &error) {
-        const QString text = error.description();
+    } catch (const std::exception &error) {
+        const QString text = errorText(error);
         qCCritical(EngineLog::engine, "all-spaces store write failed: %s", qUtf8Printable(text));
         return fallBackToPublicAPI(imageFileURL, QStringLiteral("store write failed: ") + text);
     }
@@ -168,7 +173,7 @@ bool WallpaperEngine::rewriteStoreAndVerify(const QUrl &imageFileURL)
             throw WallpaperError::unexpectedStoreFormat(
                 QStringLiteral("unrecognized top-level keys ")
                 + WallpaperStore::keyList(WallpaperStore::rootKeys(root.get())));
-        const int count = WallpaperStore::rewriteAllDesktops(imageFileURL, root.get(), m_now());
+        const int count = WallpaperStore::rewriteAllDesktops(imageFileURL, root.get(), m_clock());
         if (count == 0)
             throw WallpaperError::unexpectedStoreFormat(
                 QStringLiteral("no Desktop nodes found (top-level keys: ")
@@ -213,8 +218,8 @@ AllSpacesOutcome WallpaperEngine::setEveryWorkspace(WorkspacePicturesWriter &wri
         }
         qCCritical(EngineLog::engine, "all-spaces workspace write did not verify — the desktop changed it back");
         return fallBackToPublicAPI(imageFileURL, QStringLiteral("the desktop didn't keep the change"));
-    } catch (const ZarnovaError &error) {
-        const QString text = error.description();
+    } catch (const std::exception &error) {
+        const QString text = errorText(error);
         qCCritical(EngineLog::engine, "all-spaces workspace write failed: %s", qUtf8Printable(text));
         return fallBackToPublicAPI(imageFileURL, QStringLiteral("workspace write failed: ") + text);
     }
@@ -236,7 +241,7 @@ bool WallpaperEngine::storeReflects(const QUrl &target) const
     PlistPtr root;
     try {
         root = m_store.read();
-    } catch (const ZarnovaError &) {
+    } catch (const std::exception &) {
         return false;
     }
     bool any = false;
@@ -258,9 +263,9 @@ AllSpacesOutcome WallpaperEngine::fallBackToPublicAPI(const QUrl &imageFileURL, 
             return AllSpacesOutcome::fellBackToPublicAPI(
                 QStringLiteral("%1; %2 display(s) failed").arg(reason, QString::number(result.failures.size())));
         return AllSpacesOutcome::fellBackToPublicAPI(reason);
-    } catch (const ZarnovaError &error) {
+    } catch (const std::exception &error) {
         return AllSpacesOutcome::failed(reason + QStringLiteral("; public-API fallback also failed: ")
-                                        + error.description());
+                                        + errorText(error));
     }
 }
 
@@ -270,11 +275,11 @@ void WallpaperEngine::backupIndexStore()
     if (!m_store.exists())
         return;
     makeBackup(indexBackups, [&](const QString &target) -> std::optional<QString> {
-        QFile index(m_store.indexPath());
+        QFile index(m_store.indexURL());
         // QFile::copy writes to a temporary file and renames it without replacing an existing one.
         if (index.copy(target))
             return std::nullopt;
-        return QStringLiteral("%1 → %2: %3").arg(m_store.indexPath(), target, index.errorString());
+        return QStringLiteral("%1 → %2: %3").arg(m_store.indexURL(), target, index.errorString());
     });
 }
 
@@ -284,7 +289,7 @@ void WallpaperEngine::makeBackup(const BackupKind &kind,
     createFolder(m_backupDirectory);
     // Names must sort in creation order, across both kinds, or a clock set back would make undo
     // pick an older state and pruning delete the backup just made.
-    QDateTime time = m_now().toUTC();
+    QDateTime time = m_clock().toUTC();
     for (const BackupKind *existingKind : {&indexBackups, &workspaceBackups}) {
         const QStringList existing = timestampedBackupsNewestFirst(*existingKind);
         if (const QDateTime newest = existing.isEmpty() ? QDateTime() : backupTime(*existingKind, existing.first());

@@ -26,14 +26,13 @@ struct BackupKind;
 class WallpaperEngine
 {
 public:
-    // The current instant (UTC); unlike the services' Clock it never sleeps.
-    using TimeSource = std::function<QDateTime()>;
+    using Clock = std::function<QDateTime()>;
 
     static constexpr int maxBackups = 10;
 
-    // Touches no file. The time source names the backups and stamps the rewritten nodes.
+    // Touches no file. The clock names the backups and stamps the rewritten nodes.
     WallpaperEngine(WallpaperStore store, WallpaperPlatform &platform, QString backupDirectory,
-                    TimeSource now = &QDateTime::currentDateTimeUtc);
+                    Clock clock = &QDateTime::currentDateTimeUtc);
 
     // The application's backup folder: the generic data location + "/Zarnova/Backups".
     static QString defaultBackupDirectory();
@@ -71,5 +70,5 @@ private:
     WallpaperStore m_store;
     WallpaperPlatform &m_platform;
     QString m_backupDirectory;
-    TimeSource m_now;
+    Clock m_clock;
 };

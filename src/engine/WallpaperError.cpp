@@ -1,36 +1,36 @@
 #include "WallpaperError.h"
 
-WallpaperError::WallpaperError(Reason reason, const QString &detail)
-    : ZarnovaError(Kind::wallpaper, describe(reason, detail))
-    , m_reason(reason)
+WallpaperError::WallpaperError(Kind kind, const QString &detail)
+    : m_kind(kind)
     , m_detail(detail)
+    , m_what(description().toUtf8())
 {
 }
 
 WallpaperError WallpaperError::unexpectedStoreFormat(const QString &detail)
 {
-    return {Reason::unexpectedStoreFormat, detail};
+    return {Kind::unexpectedStoreFormat, detail};
 }
 
 WallpaperError WallpaperError::storeMissing(const QString &path)
 {
-    return {Reason::storeMissing, path};
+    return {Kind::storeMissing, path};
 }
 
 WallpaperError WallpaperError::applyFailed(const QString &detail)
 {
-    return {Reason::applyFailed, detail};
+    return {Kind::applyFailed, detail};
 }
 
-QString WallpaperError::describe(Reason reason, const QString &detail)
+QString WallpaperError::description() const
 {
-    switch (reason) {
-    case Reason::unexpectedStoreFormat:
-        return QStringLiteral("Unexpected wallpaper store format: ") + detail;
-    case Reason::storeMissing:
-        return QStringLiteral("Wallpaper store not found at ") + detail;
-    case Reason::applyFailed:
-        return QStringLiteral("Failed to apply wallpaper: ") + detail;
+    switch (m_kind) {
+    case Kind::unexpectedStoreFormat:
+        return QStringLiteral("Unexpected wallpaper store format: ") + m_detail;
+    case Kind::storeMissing:
+        return QStringLiteral("Wallpaper store not found at ") + m_detail;
+    case Kind::applyFailed:
+        return QStringLiteral("Failed to apply wallpaper: ") + m_detail;
     }
     Q_UNREACHABLE();
 }

@@ -11,8 +11,8 @@
 
 #include <cstring>
 
-WallpaperStore::WallpaperStore(const QString &indexPath)
-    : m_indexPath(indexPath)
+WallpaperStore::WallpaperStore(const QString &indexURL)
+    : m_indexURL(indexURL)
 {
 }
 
@@ -32,22 +32,22 @@ const QSet<QString> &WallpaperStore::knownRootKeys()
 
 bool WallpaperStore::exists() const
 {
-    return QFileInfo::exists(m_indexPath);
+    return QFileInfo::exists(m_indexURL);
 }
 
 PlistPtr WallpaperStore::read() const
 {
     if (!exists())
-        throw WallpaperError::storeMissing(m_indexPath);
-    QFile file(m_indexPath);
+        throw WallpaperError::storeMissing(m_indexURL);
+    QFile file(m_indexURL);
     if (!file.open(QIODevice::ReadOnly))
-        throw StoreFileError(QStringLiteral("%1: %2").arg(m_indexPath, file.errorString()));
+        throw StoreFileError(QStringLiteral("%1: %2").arg(m_indexURL, file.errorString()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw StoreFileError(QStringLiteral("%1: %2").arg(m_indexPath, file.errorString()));
+        throw StoreFileError(QStringLiteral("%1: %2").arg(m_indexURL, file.errorString()));
     PlistPtr root = Plist::fromData(bytes);
     if (!root)
-        throw StoreFileError(QStringLiteral("%1: not a property list").arg(m_indexPath));
+        throw StoreFileError(QStringLiteral("%1: not a property list").arg(m_indexURL));
     if (!Plist::isDictionary(root.get()))
         throw WallpaperError::unexpectedStoreFormat(QStringLiteral("root is not a dictionary"));
     // Such text could neither be walked safely nor written back as it was.
@@ -61,16 +61,16 @@ void WallpaperStore::write(plist_t root) const
     // libplist reads text that is not UTF-8, but what it writes from it is garbled (other keys,
     // or a list no reader takes back): such a tree must never replace the index.
     if (!Plist::holdsOnlyWritableText(root))
-        throw StoreFileError(QStringLiteral("%1: the index holds text that cannot be written back").arg(m_indexPath));
+        throw StoreFileError(QStringLiteral("%1: the index holds text that cannot be written back").arg(m_indexURL));
     const QByteArray bytes = Plist::toBinary(root);
     if (bytes.isEmpty() || !Plist::fromData(bytes))
-        throw StoreFileError(QStringLiteral("%1: could not serialise the index").arg(m_indexPath));
+        throw StoreFileError(QStringLiteral("%1: could not serialise the index").arg(m_indexURL));
     writeBytes(bytes);
 }
 
 void WallpaperStore::writeBytes(const QByteArray &bytes) const
 {
-    if (const std::optional<QString> fault = AtomicFile::write(m_indexPath, bytes))
+    if (const std::optional<QString> fault = AtomicFile::write(m_indexURL, bytes))
         throw StoreFileError(*fault);
 }
 

@@ -19,13 +19,13 @@
 class WallpaperStore
 {
 public:
-    explicit WallpaperStore(const QString &indexPath);
+    explicit WallpaperStore(const QString &indexURL);
 
     // The current user's index under the home directory, computed once.
     static const WallpaperStore &defaultStore();
     static const QSet<QString> &knownRootKeys();
 
-    QString indexPath() const { return m_indexPath; }
+    QString indexURL() const { return m_indexURL; }
     bool exists() const;
 
     // Throws WallpaperError (storeMissing, unexpectedStoreFormat: also for text that is not
@@ -54,5 +54,5 @@ private:
     static void walkDesktops(plist_t node, const std::function<void(plist_t)> &visit);
     static void rewriteDesktop(plist_t desktop, const QByteArray &configData, const QDateTime &now);
 
-    QString m_indexPath;
+    QString m_indexURL;
 };

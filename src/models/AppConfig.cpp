@@ -7,10 +7,10 @@ namespace AppConfig {
 
 namespace {
 
-// A present, readable text of the preferences file; other value types count as absent.
-std::optional<QString> preferenceText(const QString &key)
+// A present, readable text of the user-defaults store; other value types count as absent.
+std::optional<QString> userDefaultsText(const QString &key)
 {
-    const QVariant value = preferences()->value(key);
+    const QVariant value = userDefaults()->value(key);
     if (value.typeId() != QMetaType::QString)
         return std::nullopt;
     return value.toString();
@@ -31,7 +31,7 @@ QString userFolder(QStandardPaths::StandardLocation location, const char *fallba
 
 }
 
-std::unique_ptr<QSettings> preferences()
+std::unique_ptr<QSettings> userDefaults()
 {
     return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                        QString::fromLatin1(appName), QString::fromLatin1(appName));
@@ -43,7 +43,7 @@ Environment currentEnvironment()
     if (qEnvironmentVariableIsSet("ZN_ENV"))
         taken = qEnvironmentVariable("ZN_ENV");
     else
-        taken = preferenceText(QStringLiteral("zn.environment")).value_or(QString());
+        taken = userDefaultsText(QStringLiteral("zn.environment")).value_or(QString());
     return taken.toLower() == u"staging" ? Environment::staging : Environment::production;
 }
 
@@ -52,7 +52,7 @@ QString override(const QString &name, const QString &defaultValue)
     const QString fromEnvironment = qEnvironmentVariable(qPrintable(QStringLiteral("ZN_") + name));
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    const std::optional<QString> fromDefaults = preferenceText(QStringLiteral("zn.") + name.toLower());
+    const std::optional<QString> fromDefaults = userDefaultsText(QStringLiteral("zn.") + name.toLower());
     if (fromDefaults && !fromDefaults->isEmpty())
         return *fromDefaults;
     return defaultValue;

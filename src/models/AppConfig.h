@@ -10,13 +10,13 @@
 
 // The application's name, endpoints, link scheme, fixed prices and folders. Endpoint values
 // resolve on every read, strongest first, from the process environment ("ZN_" + name), the
-// preferences file ("zn." + lower-cased name) and a built-in default; nothing is cached.
+// user-defaults store ("zn." + lower-cased name) and a built-in default; nothing is cached.
 namespace AppConfig {
 
 inline constexpr char appName[] = "Zarnova";
 
-// The preferences file: Zarnova/Zarnova.conf under the user's configuration folder.
-std::unique_ptr<QSettings> preferences();
+// The user-defaults store: Zarnova/Zarnova.conf under the user's configuration folder.
+std::unique_ptr<QSettings> userDefaults();
 
 enum class Environment { production, staging };
 

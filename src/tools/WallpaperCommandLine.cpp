@@ -3,8 +3,6 @@
 #include "StoreFileError.h"
 #include "WallpaperError.h"
 
-#include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -52,7 +50,6 @@ QString WallpaperCommandLine::usage()
         "Options:\n"
         "  --all-spaces   With set: set it on every workspace of every display, with a backup to undo.\n"
         "  -h, --help     Show this text.\n"
-        "  --version      Show the version.\n"
         "\n"
         "Exit status:\n"
         "  0 when done, 1 when the desktop was not (or only partly) changed, 2 on wrong usage.\n");
@@ -60,35 +57,35 @@ QString WallpaperCommandLine::usage()
 
 WallpaperCommandLine::ExitStatus WallpaperCommandLine::run(const QStringList &arguments)
 {
-    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption versionOption(QStringLiteral("version"));
-    const QCommandLineOption allSpacesOption(QStringLiteral("all-spaces"));
-    QCommandLineParser parser;
-    parser.addOptions({helpOption, versionOption, allSpacesOption});
-    const bool understood = parser.parse(arguments);
-    if (parser.isSet(helpOption)) {
+    QStringList words = arguments.mid(1);
+    if (words.contains(QLatin1String("--help")) || words.contains(QLatin1String("-h"))) {
         m_out << usage();
         m_out.flush();
         return succeeded;
     }
-    if (parser.isSet(versionOption)) {
-        m_out << "zarnova-wallpaper " << QCoreApplication::applicationVersion() << '\n';
-        m_out.flush();
-        return succeeded;
-    }
-    if (!understood)
-        return usageFailure(parser.errorText());
-
-    QStringList words = parser.positionalArguments();
     if (words.isEmpty())
         return usageFailure(QStringLiteral("no command given"));
+
     const QString command = words.takeFirst();
     if (command == QLatin1String("set")) {
-        if (words.size() != 1)
+        bool allSpaces = false;
+        bool optionsEnded = false;  // after "--" a file may be called "--all-spaces"
+        QStringList files;
+        for (const QString &word : std::as_const(words)) {
+            if (!optionsEnded && word == QLatin1String("--"))
+                optionsEnded = true;
+            else if (!optionsEnded && word == QLatin1String("--all-spaces"))
+                allSpaces = true;
+            else if (!optionsEnded && word.startsWith(QLatin1Char('-')))
+                return usageFailure(QStringLiteral("unknown option ") + word);
+            else
+                files.append(word);
+        }
+        if (files.size() != 1)
             return usageFailure(QStringLiteral("set takes one picture file"));
-        return set(words.first(), parser.isSet(allSpacesOption));
+        return set(files.first(), allSpaces);
     }
-    if (!words.isEmpty() || parser.isSet(allSpacesOption))
+    if (!words.isEmpty())
         return usageFailure(command + QStringLiteral(" takes no arguments"));
     if (command == QLatin1String("undo"))
         return undo();
@@ -122,11 +119,11 @@ WallpaperCommandLine::ExitStatus WallpaperCommandLine::set(const QString &file, 
         return failed;
     }
     if (!result.isPartial()) {
-        m_out << "Set for This Workspace.\n";
+        m_out << "Set for This Space.\n";
         m_out.flush();
         return succeeded;
     }
-    m_err << "Set for This Workspace on " << result.appliedDisplays << " display(s); " << result.failures.size()
+    m_err << "Set for This Space on " << result.appliedDisplays << " display(s); " << result.failures.size()
           << " display(s) failed.\n";
     for (const QString &failure : result.failures)
         m_err << "  " << failure << '\n';

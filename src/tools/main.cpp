@@ -16,7 +16,6 @@ int main(int argc, char **argv)
                                || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
     std::unique_ptr<QCoreApplication> app = displayServer ? std::make_unique<QGuiApplication>(argc, argv)
                                                           : std::make_unique<QCoreApplication>(argc, argv);
-    QCoreApplication::setApplicationVersion(QStringLiteral(ZN_VERSION " (" ZN_BUILD_NUMBER ")"));
 
     // Qt hands on what the session bus receives (a desktop portal's answer) only once this thread
     // has run its event loop; the commands run before any loop would.

@@ -420,6 +420,7 @@ private slots:
         const auto error = failureOf<ClaimPurchasesError>(m_auth->claimGuestPurchases());
         QVERIFY(error);
         QCOMPARE(error->code(), 500);
+        QCOMPARE(ClaimPurchasesError::domain, QStringLiteral("zn.auth"));
 
         // A sign-out keeps it; a skipped claim clears it.
         await(m_auth->signOut());

@@ -207,7 +207,6 @@ private slots:
         const auto error = failureOf<APIError>(std::move(page));
         QVERIFY(error);
         QCOMPARE(error->status(), -1);
-        QCOMPARE(error->kind(), ZarnovaError::Kind::unreadableAnswer);
         QCOMPARE(error->body(), QStringLiteral("no url in response"));
     }
 

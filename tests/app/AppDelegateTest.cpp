@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 #include "LogCapture.h"
+#include "NotificationCenter.h"
 #include "PrivateBus.h"
 
 #include <QDBusConnectionInterface>
@@ -34,7 +35,8 @@ void AppDelegateTest::initTestCase()
 
 void AppDelegateTest::declinedWithoutNotificationServer()
 {
-    AppDelegate delegate(connect(QStringLiteral("declined")), QDBusConnection(QString()));
+    NotificationCenter notifications;
+    AppDelegate delegate(notifications, connect(QStringLiteral("declined")), QDBusConnection(QString()));
     LogCapture log;
     delegate.applicationDidFinishLaunching();
     QCOMPARE(log.lines(), QStringList{QStringLiteral("com.quenby.zarnova.app [info] notification permission declined")});
@@ -45,7 +47,8 @@ void AppDelegateTest::grantedWhenNotificationServerRuns()
     QDBusConnection server = connect(QStringLiteral("server"));
     QVERIFY(server.registerService(QStringLiteral("org.freedesktop.Notifications")));
 
-    AppDelegate delegate(connect(QStringLiteral("granted")), QDBusConnection(QString()));
+    NotificationCenter notifications;
+    AppDelegate delegate(notifications, connect(QStringLiteral("granted")), QDBusConnection(QString()));
     LogCapture log;
     delegate.applicationDidFinishLaunching();
     QCOMPARE(log.lines(), QStringList());
@@ -58,9 +61,10 @@ void AppDelegateTest::wakePostsResync()
     QDBusConnection logind = connect(QStringLiteral("logind"));
     QVERIFY(logind.registerService(QStringLiteral("org.freedesktop.login1")));
 
-    AppDelegate delegate(QDBusConnection(QString()), connect(QStringLiteral("system")));
+    NotificationCenter notifications;
+    AppDelegate delegate(notifications, QDBusConnection(QString()), connect(QStringLiteral("system")));
     delegate.applicationDidFinishLaunching();
-    QSignalSpy posted(&delegate, &AppDelegate::libraryResyncRequested);
+    QSignalSpy posted(&notifications, &NotificationCenter::posted);
 
     auto prepareForSleep = [&](bool start) {
         QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
@@ -72,6 +76,7 @@ void AppDelegateTest::wakePostsResync()
     prepareForSleep(true);
     prepareForSleep(false);
     QTRY_COMPARE(posted.size(), 1);
+    QCOMPARE(posted.at(0).at(0).toString(), QStringLiteral("zn.shouldResyncLibrary"));
 
     prepareForSleep(true);
     prepareForSleep(false);
@@ -80,7 +85,8 @@ void AppDelegateTest::wakePostsResync()
 
 void AppDelegateTest::silentWithoutBuses()
 {
-    AppDelegate delegate{QDBusConnection(QString()), QDBusConnection(QString())};
+    NotificationCenter notifications;
+    AppDelegate delegate(notifications, QDBusConnection(QString()), QDBusConnection(QString()));
     LogCapture log;
     delegate.applicationDidFinishLaunching();
     delegate.didWake();

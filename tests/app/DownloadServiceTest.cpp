@@ -1,6 +1,5 @@
 #include "APIError.h"
 #include "ArchiveError.h"
-#include "AwaitTask.h"
 #include "DownloadService.h"
 #include "FakeAuthorizer.h"
 #include "FileSystemError.h"
@@ -43,7 +42,7 @@ private:
     void serve(const QString &id, const QByteArray &answer);
     // Runs one download; the error's text when it threw.
     QCoro::Task<std::optional<QString>> download(QString id, QString slug);
-    // The same, rethrowing what the download threw.
+    // The same, rethrowing what the download threw (QCoro::waitFor does not end on an exception).
     void downloadOrThrow(const QString &id, const QString &slug);
 
     std::unique_ptr<QTemporaryDir> m_root;
@@ -92,7 +91,17 @@ QCoro::Task<std::optional<QString>> DownloadServiceTest::download(QString id, QS
 
 void DownloadServiceTest::downloadOrThrow(const QString &id, const QString &slug)
 {
-    await(m_service->downloadWallpaper(id, slug));
+    std::exception_ptr failure;
+    QCoro::waitFor([&]() -> QCoro::Task<> {
+        try {
+            auto download = m_service->downloadWallpaper(id, slug);
+            co_await download;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }());
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void DownloadServiceTest::choosesImage_data()
@@ -136,7 +145,7 @@ void DownloadServiceTest::downloadsAndUnpacks()
     QList<QVariantMap> seen;
     connect(m_service.get(), &DownloadService::progressChanged, this, [&] { seen << m_service->progressMap(); });
 
-    const QUrl folder = await(m_service->downloadWallpaper(QStringLiteral("w1"), QStringLiteral("plate")));
+    const QUrl folder = QCoro::waitFor(m_service->downloadWallpaper(QStringLiteral("w1"), QStringLiteral("plate")));
 
     QCOMPARE(folder, QUrl::fromLocalFile(wallpapers() + QStringLiteral("/plate")));
     QCOMPARE(QDir(folder.toLocalFile()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -165,7 +174,7 @@ void DownloadServiceTest::idIsOnePathSegment()
     QFETCH(QString, id);
     QFETCH(QString, segment);
     serve(segment, RawHttpServer::withLength(200, zip({{"a.jpg", "land"}})));
-    QCOMPARE(await(download(id, QStringLiteral("plate"))), std::nullopt);
+    QCOMPARE(QCoro::waitFor(download(id, QStringLiteral("plate"))), std::nullopt);
     QCOMPARE(m_server->requests(), 1);
 }
 
@@ -180,8 +189,8 @@ void DownloadServiceTest::idThatIsNoPathSegmentMakesNoRequest_data()
 void DownloadServiceTest::idThatIsNoPathSegmentMakesNoRequest()
 {
     QFETCH(QString, id);
-    const QString expected = APIError(APIError::Kind::invalidInput, QStringLiteral("\"%1\" is not a wallpaper id").arg(id)).description();
-    QCOMPARE(await(download(id, QStringLiteral("plate"))), expected);
+    const QString expected = APIError(-1, QStringLiteral("\"%1\" is not a wallpaper id").arg(id)).description();
+    QCOMPARE(QCoro::waitFor(download(id, QStringLiteral("plate"))), expected);
     QCOMPARE(m_server->requests(), 0);
     QVERIFY(!QFileInfo::exists(wallpapers() + QStringLiteral("/plate")));
 }
@@ -200,8 +209,8 @@ void DownloadServiceTest::joinsConcurrentRequestsForOneSlug()
     };
     auto a = one();
     auto b = two();
-    await(std::move(a));
-    await(std::move(b));
+    QCoro::waitFor(a);
+    QCoro::waitFor(b);
     QCOMPARE(m_server->requests(), 1);
     QVERIFY(first);
     QCOMPARE(first, second);
@@ -210,9 +219,9 @@ void DownloadServiceTest::joinsConcurrentRequestsForOneSlug()
     serve(QStringLiteral("w1"), RawHttpServer::withLength(403, "no"));
     auto c = download("w1", "plate");
     auto d = download("w1", "plate");
-    QCOMPARE(await(std::move(c)), await(std::move(d)));
+    QCOMPARE(QCoro::waitFor(c), QCoro::waitFor(d));
     QCOMPARE(m_server->requests(), 2);
-    QVERIFY(await(download("w1", "plate")));
+    QVERIFY(QCoro::waitFor(download("w1", "plate")));
     QCOMPARE(m_server->requests(), 3);
 }
 
@@ -299,6 +308,7 @@ void DownloadServiceTest::badArchiveKeepsItAndNextSuccessReplacesIt()
         downloadOrThrow(QStringLiteral("w1"), QStringLiteral("plate"));
         QFAIL("no error");
     } catch (const ArchiveError &error) {
+        QCOMPARE(ArchiveError::domain, QStringLiteral("zn.download"));
         QVERIFY(error.code() != 0);
         QCOMPARE(error.description(), QStringLiteral("Failed to expand download"));
     }
@@ -308,16 +318,16 @@ void DownloadServiceTest::badArchiveKeepsItAndNextSuccessReplacesIt()
     QCOMPARE(QDir(wallpapers()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"plate"});
 
     serve(QStringLiteral("w1"), RawHttpServer::withLength(200, zip({{"a.jpg", "land"}})));
-    await(m_service->downloadWallpaper(QStringLiteral("w1"), QStringLiteral("plate")));
+    QCoro::waitFor(m_service->downloadWallpaper(QStringLiteral("w1"), QStringLiteral("plate")));
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"a.jpg"});
 }
 
 void DownloadServiceTest::purgeAndStorageTotal()
 {
-    QCOMPARE(await(m_service->cacheSizeBytes()), 0);
+    QCOMPARE(QCoro::waitFor(m_service->cacheSizeBytes()), 0);
     m_service->purgeCache();
     QVERIFY(QFileInfo(wallpapers()).isDir());
-    QCOMPARE(await(m_service->cacheSizeBytes()), 0);
+    QCOMPARE(QCoro::waitFor(m_service->cacheSizeBytes()), 0);
 
     QVERIFY(QDir().mkpath(wallpapers() + QStringLiteral("/a/sub")));
     QFile one(wallpapers() + QStringLiteral("/a/x.jpg"));
@@ -328,7 +338,7 @@ void DownloadServiceTest::purgeAndStorageTotal()
     QVERIFY(two.open(QIODevice::WriteOnly));
     two.write(QByteArray(234, 'y'));
     two.close();
-    QCOMPARE(await(m_service->cacheSizeBytes()), 1234);
+    QCOMPARE(QCoro::waitFor(m_service->cacheSizeBytes()), 1234);
 
     m_service->purgeCache();
     QCOMPARE(QDir(wallpapers()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());

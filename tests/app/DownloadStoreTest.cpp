@@ -1,5 +1,4 @@
 #include "APIError.h"
-#include "AwaitTask.h"
 #include "DownloadService.h"
 #include "FakeAuthorizer.h"
 #include "StoreFixture.h"
@@ -80,7 +79,7 @@ void DownloadStoreTest::injectFault(const QJsonObject &fault)
 std::optional<QString> DownloadStoreTest::download(const QString &id)
 {
     std::optional<QString> failure;
-    await([&]() -> QCoro::Task<> {
+    QCoro::waitFor([&]() -> QCoro::Task<> {
         try {
             auto running = m_downloads->downloadWallpaper(id, slugOf(id));
             co_await running;
@@ -138,8 +137,8 @@ void DownloadStoreTest::simultaneousDownloadsMakeOneRequest()
         second = co_await running;
     };
     auto b = two();
-    await(std::move(a));
-    await(std::move(b));
+    QCoro::waitFor(a);
+    QCoro::waitFor(b);
     QVERIFY(first);
     QCOMPARE(first, second);
     QCOMPARE(requestsFor(QStringLiteral("/api/download/w1")), 1);

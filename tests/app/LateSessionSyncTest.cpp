@@ -3,10 +3,9 @@
 #include "AppEnvironment.h"
 #include "AuthService.h"
 #include "AwaitTask.h"
-#include "CheckoutService.h"
-#include "DeepLinkHandler.h"
 #include "FileSessionStorage.h"
 #include "LibraryService.h"
+#include "NotificationCenter.h"
 
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -24,8 +23,6 @@ private slots:
     void init();
     void lateSessionSyncsTheLibrary();
     void noStoredSessionSyncsNothing();
-    void resyncRequestsReachTheLibrary_data();
-    void resyncRequestsReachTheLibrary();
 
 private:
     int entitlementRequests();
@@ -59,7 +56,8 @@ void LateSessionSyncTest::lateSessionSyncsTheLibrary()
     const QJsonObject fault{{"prefix", "/auth/v1/token"}, {"kind", "delay"}, {"delay_ms", 1500}};
     QCOMPARE(store->send("POST", QStringLiteral("/__dev/faults"), QJsonDocument(fault).toJson()).status, 201);
 
-    const auto env = AppEnvironment::live();
+    NotificationCenter notifications;
+    const auto env = AppEnvironment::live(notifications);
     // The launch sync, while the refresh is still on its way.
     await(env->library().sync());
     QVERIFY(!env->auth().isSignedIn());
@@ -72,39 +70,12 @@ void LateSessionSyncTest::lateSessionSyncsTheLibrary()
 
 void LateSessionSyncTest::noStoredSessionSyncsNothing()
 {
-    const auto env = AppEnvironment::live();
+    NotificationCenter notifications;
+    const auto env = AppEnvironment::live(notifications);
     QTRY_VERIFY(env->auth().hasReadStoredSession());
     QTest::qWait(200);  // a sync, if one were started, would have asked by now
     QVERIFY(!env->auth().isSignedIn());
     QCOMPARE(entitlementRequests(), 0);
-}
-
-// Checkout and deep links only ask; the composition root must have connected the library to them.
-void LateSessionSyncTest::resyncRequestsReachTheLibrary_data()
-{
-    QTest::addColumn<bool>("fromCheckout");
-    QTest::newRow("checkout") << true;
-    QTest::newRow("deep link") << false;
-}
-
-void LateSessionSyncTest::resyncRequestsReachTheLibrary()
-{
-    QFETCH(bool, fromCheckout);
-    const QJsonObject session = store->signIn(QStringLiteral("resync@example.com"));
-    FileSessionStorage storage(AppConfig::supportDirectory());
-    await(storage.write(QStringLiteral("sb-") + StoreOptions().projectRef + QStringLiteral("-auth-token"),
-                        QJsonDocument(session).toJson(QJsonDocument::Compact)));
-
-    const auto env = AppEnvironment::live();
-    QTRY_VERIFY_WITH_TIMEOUT(env->auth().isSignedIn(), 10000);
-    await(env->library().sync());
-    const int before = entitlementRequests();
-
-    if (fromCheckout)
-        emit env->checkout().libraryResyncRequested();
-    else
-        emit env->deepLinks().libraryResyncRequested();
-    QTRY_COMPARE(entitlementRequests(), before + 1);
 }
 
 int main(int argc, char *argv[])

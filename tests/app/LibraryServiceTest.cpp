@@ -1,16 +1,16 @@
 #include "FakeAuthorizer.h"
-#include "AwaitTask.h"
 #include "FakeClock.h"
 #include "LibraryService.h"
 #include "EntitlementQueries.h"
 #include "LogCapture.h"
+#include "NotificationCenter.h"
 #include "Notifier.h"
-#include "TestFailure.h"
 
 #include <QCoroSignal>
 #include <QCoroTask>
 #include <QTest>
 
+#include <stdexcept>
 
 namespace {
 
@@ -30,7 +30,7 @@ public:
     {
         ++entitlementCalls;
         if (entitlementFailure)
-            throw TestFailure(*entitlementFailure);
+            throw std::runtime_error(entitlementFailure->toStdString());
         QStringList answer = ids;  // a copy: QCoro 0.8 moves from an lvalue given to co_return
         co_return answer;
     }
@@ -42,7 +42,7 @@ public:
             co_await released;
         }
         if (subscriptionFailure)
-            throw TestFailure(*subscriptionFailure);
+            throw std::runtime_error(subscriptionFailure->toStdString());
         std::optional<Subscription> answer = subscription;
         co_return answer;
     }
@@ -95,10 +95,11 @@ private slots:
     void timerAndResyncRequests();
 
 private:
-    void sync() { await(m_service->sync()); }
+    void sync() { QCoro::waitFor(m_service->sync()); }
 
     FakeQueries m_queries;
     FakeAuthorizer m_auth;
+    NotificationCenter m_center;
     RecordingNotifier m_notifier;
     std::unique_ptr<FakeClock> m_clock;
     std::unique_ptr<LibraryService> m_service;
@@ -115,7 +116,7 @@ void LibraryServiceTest::init()
     m_auth.token = "token";
     m_notifier.posted.clear();
     m_clock = std::make_unique<FakeClock>();
-    m_service = std::make_unique<LibraryService>(m_queries, m_auth, m_notifier, *m_clock);
+    m_service = std::make_unique<LibraryService>(m_queries, m_auth, m_center, m_notifier, *m_clock);
 }
 
 void LibraryServiceTest::cleanup()
@@ -249,7 +250,7 @@ void LibraryServiceTest::entitlementsPublishedBeforeSubscription()
     QVERIFY(m_service->isSyncing());
     QCOMPARE(m_service->subscription(), std::nullopt);
     emit m_queries.released();
-    await(std::move(running));
+    QCoro::waitFor(running);
     QCOMPARE(m_service->subscription(), active());
     QVERIFY(!m_service->isSyncing());
 }
@@ -275,8 +276,9 @@ void LibraryServiceTest::timerAndResyncRequests()
     m_clock->advance(LibraryService::syncInterval);
     QCOMPARE(m_queries.entitlementCalls, 2);
 
-    // What a resync request from wake, checkout or a deep link runs.
-    m_service->startSync();
+    m_center.post(QStringLiteral("zn.somethingElse"));
+    QCOMPARE(m_queries.entitlementCalls, 2);
+    m_center.post(znShouldResyncLibrary);
     QCOMPARE(m_queries.entitlementCalls, 3);
 }
 

@@ -1,10 +1,10 @@
 #include "DesktopNotifier.h"
-#include "AwaitTask.h"
 #include "FakeAuthorizer.h"
 #include "FakeClock.h"
 #include "FakeCredentials.h"
 #include "FakeNotificationServer.h"
 #include "LibraryService.h"
+#include "NotificationCenter.h"
 #include "PostgrestClient.h"
 #include "PrivateBus.h"
 #include "RepositoryEntitlements.h"
@@ -48,16 +48,17 @@ private slots:
         QVERIFY(server.registerOn(m_bus.connect(QStringLiteral("server"))));
         DesktopNotifier notifier(m_bus.connect(QStringLiteral("app")),
                                  {QStringLiteral("Zarnova"), QStringLiteral("com.quenby.zarnova"), QStringLiteral("com.quenby.zarnova")});
+        NotificationCenter center;
         FakeClock clock;
-        LibraryService library(queries, auth, notifier, clock);
+        LibraryService library(queries, auth, center, notifier, clock);
 
-        await(library.sync());
+        QCoro::waitFor(library.sync());
         QCOMPARE(library.syncError(), std::nullopt);
         QCOMPARE(library.ownedWallpaperIDs(), QSet<QString>{QStringLiteral("w1")});
 
-        // Bought on the store's side; the next sync is a background one, as a resync request starts.
+        // Bought on the store's side; the next sync comes from a resync request.
         grant(QStringLiteral("w2"));
-        library.startSync();
+        center.post(znShouldResyncLibrary);
         QTRY_COMPARE(library.ownedWallpaperIDs().size(), 2);
         QTRY_VERIFY(!library.isSyncing());
         QTRY_COMPARE(server.shown.size(), 1);
@@ -67,7 +68,7 @@ private slots:
         QCOMPARE(server.shown.first().hints.value(QStringLiteral("desktop-entry")).toString(),
                  QStringLiteral("com.quenby.zarnova"));
 
-        await(library.sync());
+        QCoro::waitFor(library.sync());
         QTest::qWait(100);  // a second notification, if any, would have arrived by now
         QCOMPARE(server.shown.size(), 1);
     }

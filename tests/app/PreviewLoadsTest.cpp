@@ -1,6 +1,7 @@
 #include "AppAgainstStore.h"
 #include "AppCommands.h"
 #include "AppEnvironment.h"
+#include "NotificationCenter.h"
 #include "Seed.h"
 
 #include <QGuiApplication>
@@ -42,7 +43,8 @@ static QList<QQuickItem *> previewsIn(QQuickItem *root)
 
 void PreviewLoadsTest::eachShownPreviewIsDownloadedOnce()
 {
-    const auto env = AppEnvironment::live();
+    NotificationCenter notifications;
+    const auto env = AppEnvironment::live(notifications);
     env->inject();
     AppCommands commands;
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "AppCommands", &commands);

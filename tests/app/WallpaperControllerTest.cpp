@@ -1,5 +1,4 @@
 #include "DownloadService.h"
-#include "AwaitTask.h"
 #include "FakeAuthorizer.h"
 #include "FakeWallpaperPlatform.h"
 #include "IndexFixture.h"
@@ -38,7 +37,7 @@ private slots:
 private:
     std::unique_ptr<WallpaperController> controller(std::optional<QSizeF> screen = QSizeF(2560, 1440));
     void putImages(const QString &slug, const QStringList &names);
-    void run(QCoro::Task<> task) { await(std::move(task)); }
+    void run(QCoro::Task<> task) { QCoro::waitFor(std::move(task)); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<RawHttpServer> m_server;
@@ -135,7 +134,7 @@ void WallpaperControllerTest::picksFileForScreenShape()
 
     run(subject->downloadAndSet(QStringLiteral("w1"), QStringLiteral("plate")));
 
-    QCOMPARE(subject->lastOutcome(), QStringLiteral("Set for This Workspace."));
+    QCOMPARE(subject->lastOutcome(), QStringLiteral("Set for This Space."));
     QCOMPARE(QFileInfo(m_platform->images.value(QStringLiteral("DP-1"))).fileName(), chosen);
     QCOMPARE(m_server->requests(), 0);
 }
@@ -146,7 +145,7 @@ void WallpaperControllerTest::thisSpaceMessages()
     auto subject = controller();
     m_platform->failingDisplays.insert(QStringLiteral("HDMI-1"), QStringLiteral("no such output"));
     run(subject->downloadAndSet(QStringLiteral("w1"), QStringLiteral("plate")));
-    QCOMPARE(subject->lastOutcome(), QStringLiteral("Set for This Workspace on 1 display(s); 1 display(s) failed."));
+    QCOMPARE(subject->lastOutcome(), QStringLiteral("Set for This Space on 1 display(s); 1 display(s) failed."));
 
     m_platform->failingDisplays.insert(QStringLiteral("DP-1"), QStringLiteral("no such output"));
     LogCapture log;
@@ -228,7 +227,7 @@ void WallpaperControllerTest::undoWithoutBackup()
     putImages(QStringLiteral("plate"), {QStringLiteral("a.jpg")});
     auto subject = controller();
     run(subject->downloadAndSet(QStringLiteral("w1"), QStringLiteral("plate")));
-    QCOMPARE(subject->lastOutcome(), QStringLiteral("Set for This Workspace."));
+    QCOMPARE(subject->lastOutcome(), QStringLiteral("Set for This Space."));
     LogCapture log;
     run(subject->setPreviousWallpaper());
     QCOMPARE(subject->lastOutcome(), QStringLiteral("Couldn't undo: there is no earlier wallpaper to go back to yet."));
@@ -254,7 +253,7 @@ void WallpaperControllerTest::allSpacesThenUndo()
     auto subject = controller();
     subject->setScope(WallpaperController::Scope::allSpaces);
     run(subject->downloadAndSet(QStringLiteral("w1"), QStringLiteral("plate")));
-    QCOMPARE(subject->lastOutcome(), QStringLiteral("Set for All Workspaces — every workspace on every display."));
+    QCOMPARE(subject->lastOutcome(), QStringLiteral("Set for All Spaces — every desktop on every display."));
     QVERIFY(subject->canUndo());
     QVERIFY(controller()->canUndo());  // a backup counts across a restart
 

@@ -1,5 +1,4 @@
 #include "DownloadService.h"
-#include "AwaitTask.h"
 #include "FakeAuthorizer.h"
 #include "LinuxWallpaperPlatform.h"
 #include "StoreFixture.h"
@@ -70,9 +69,9 @@ private slots:
                                        std::make_unique<QSettings>(data.filePath(QStringLiteral("Zarnova.conf")),
                                                                    QSettings::IniFormat));
 
-        await(controller.downloadAndSet(QStringLiteral("w1"), QStringLiteral("w1-slug")));
+        QCoro::waitFor(controller.downloadAndSet(QStringLiteral("w1"), QStringLiteral("w1-slug")));
 
-        QCOMPARE(controller.lastOutcome(), QStringLiteral("Set for This Workspace."));
+        QCOMPARE(controller.lastOutcome(), QStringLiteral("Set for This Space."));
         QVERIFY(downloads.isDownloaded(QStringLiteral("w1-slug")));
         XImage *image = XGetImage(x, DefaultRootWindow(x), int(root.width()) / 2, int(root.height()) / 2, 1, 1,
                                   AllPlanes, ZPixmap);

@@ -1,5 +1,4 @@
 #include "APIError.h"
-#include "AwaitTask.h"
 #include "RawHttpServer.h"
 #include "TransportError.h"
 #include "ZIPDownloader.h"
@@ -55,7 +54,7 @@ std::optional<QString> ZIPDownloaderTest::download(const QString &path)
     ZIPDownloader downloader(m_network, destination(), [this](double fraction) { m_progress << fraction; },
                              DownloadTimeouts{std::chrono::milliseconds(300), std::chrono::seconds(20)});
     std::optional<QString> failure;
-    await([&]() -> QCoro::Task<> {
+    QCoro::waitFor([&]() -> QCoro::Task<> {
         try {
             auto transfer = downloader.run(QNetworkRequest(m_server.url(path)));
             co_await transfer;

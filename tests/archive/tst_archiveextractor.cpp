@@ -163,6 +163,7 @@ void ArchiveExtractorTest::refuses()
         QFAIL("the archive was accepted");
     } catch (const ArchiveError &error) {
         QCOMPARE(error.reason(), reason);
+        QCOMPARE(ArchiveError::domain, QStringLiteral("zn.download"));
         QVERIFY(error.code() != 0);
         QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("Failed to expand download"));
     }

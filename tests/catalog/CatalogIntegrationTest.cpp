@@ -1,4 +1,4 @@
-#include "AwaitTask.h"
+#include "Await.h"
 #include "AuthClient.h"
 #include "AuthService.h"
 #include "FakeClock.h"
@@ -46,9 +46,9 @@ class CatalogIntegrationTest : public QObject
     QStringList catalogPaths()
     {
         QStringList paths;
-        for (const Wallpaper &wallpaper : await(m_repo->publishedWallpapers()))
+        for (const Wallpaper &wallpaper : awaitTask(m_repo->publishedWallpapers()))
             paths << wallpaper.landscapePreviewPath;
-        for (const Pack &pack : await(m_repo->publishedPacks()))
+        for (const Pack &pack : awaitTask(m_repo->publishedPacks()))
             paths << pack.previewPath;
         return paths;
     }
@@ -81,7 +81,7 @@ private slots:
     {
         auto previews = newPreviews();
         StoreService store(*m_repo, *previews, m_clock);
-        await(store.reload());
+        awaitTask(store.reload());
         QSet<QString> distinct;
         for (const Wallpaper &wallpaper : store.wallpapers())
             distinct.insert(wallpaper.landscapePreviewPath);
@@ -102,7 +102,7 @@ private slots:
     void lookUpsWithinTheWindowGoOutInThreeCalls()
     {
         QStringList paths;
-        for (const Wallpaper &wallpaper : await(m_repo->publishedWallpapers()).mid(0, 60))
+        for (const Wallpaper &wallpaper : awaitTask(m_repo->publishedWallpapers()).mid(0, 60))
             paths << wallpaper.portraitPreviewPath << wallpaper.landscapePreviewPath;
         auto fresh = newPreviews();
         QCOMPARE(QSet<QString>(paths.cbegin(), paths.cend()).size(), 120);
@@ -111,16 +111,16 @@ private slots:
             lookUps.push_back(fresh->url(path));
         m_clock.advance(PreviewURLProvider::coalescingWindow);
         for (auto &lookUp : lookUps)
-            QVERIFY(await(std::move(lookUp)));
+            QVERIFY(awaitTask(std::move(lookUp)));
         QCOMPARE(signingCalls(), 3);
     }
 
     void userQueryAfterTheServerExpiredTheTokenRefreshesOnce()
     {
         const QString email = QStringLiteral("member@example.com");
-        await(m_auth->sendOTP(email));
+        awaitTask(m_auth->sendOTP(email));
         const QJsonArray mails = m_store->send("GET", QStringLiteral("/__dev/outbox?email=") + email).array();
-        await(m_auth->verifyOTP(email, mails.last().toObject().value(QStringLiteral("code")).toString()));
+        awaitTask(m_auth->verifyOTP(email, mails.last().toObject().value(QStringLiteral("code")).toString()));
         QVERIFY(m_auth->isSignedIn());
         const QString userId = m_auth->session()->userId;
         m_store->store().context().db().run(
@@ -130,15 +130,15 @@ private slots:
         m_store->send("POST", QStringLiteral("/__dev/reset")); // counts from zero (and resets the server clock)
         m_store->advanceClock(2 * 3600);
         // Handing the token out must not use the stored session up.
-        const std::optional<QString> first = await(m_authClient->currentAccessToken());
+        const std::optional<QString> first = awaitTask(m_authClient->currentAccessToken());
         QVERIFY(first && !first->isEmpty());
-        QCOMPARE(await(m_authClient->currentAccessToken()), first);
-        const QStringList ids = await(m_repo->entitlements());
+        QCOMPARE(awaitTask(m_authClient->currentAccessToken()), first);
+        const QStringList ids = awaitTask(m_repo->entitlements());
         QCOMPARE(ids.size(), 1);
         const QJsonObject counts = m_store->send("GET", QStringLiteral("/__dev/requests")).object();
         QCOMPARE(counts.value(QStringLiteral("/rest/v1/user_wallpaper_entitlements")).toInt(), 2);
         QCOMPARE(counts.value(QStringLiteral("/auth/v1/token")).toInt(), 1);
-        await(m_auth->signOut());
+        awaitTask(m_auth->signOut());
     }
 
     void secondStartWithTheStoreStoppedShowsPreviewsFromDisk()
@@ -147,11 +147,11 @@ private slots:
         const QStringList paths = catalogPaths().mid(0, 12);
         {
             auto previews = newPreviews();
-            await(previews->prefetch(paths));
+            awaitTask(previews->prefetch(paths));
             PreviewImageCache cache(cacheDir);
             for (const QString &path : paths) {
                 PreviewURLProvider &signer = *previews;
-                QVERIFY(await(cache.image(path, 400, [&signer, path] { return signer.url(path); })));
+                QVERIFY(awaitTask(cache.image(path, 400, [&signer, path] { return signer.url(path); })));
             }
         }
         m_store.reset();
@@ -159,7 +159,7 @@ private slots:
         PreviewImageCache nextLaunch(cacheDir);
         int resolved = 0;
         for (const QString &path : paths) {
-            const std::optional<QImage> image = await(nextLaunch.image(path, 400, [&resolved]() -> QCoro::Task<std::optional<QUrl>> {
+            const std::optional<QImage> image = awaitTask(nextLaunch.image(path, 400, [&resolved]() -> QCoro::Task<std::optional<QUrl>> {
                 ++resolved;
                 co_return std::nullopt;
             }));

@@ -1,4 +1,4 @@
-#include "AwaitTask.h"
+#include "Await.h"
 #include "BackendError.h"
 #include "FakeCredentials.h"
 #include "PostgrestClient.h"
@@ -55,7 +55,7 @@ private slots:
         query.select(QStringLiteral("id"))
             .eq(QStringLiteral("is_published"), true)
             .order(QStringLiteral("created_at"), SortDirection::descending, NullsPlacement::last);
-        const QByteArray body = await(m_client->execute(query));
+        const QByteArray body = awaitTask(m_client->execute(query));
         QCOMPARE(ids(body), (QStringList{QStringLiteral("w1"), QStringLiteral("w2"), QStringLiteral("w4"), QStringLiteral("w3")}));
     }
 
@@ -63,13 +63,13 @@ private slots:
     {
         PostgrestQuery query = m_client->from(QStringLiteral("wallpapers"));
         query.select(QStringLiteral("id")).in(QStringLiteral("title"), {QStringLiteral("Sea, \"calm\""), QStringLiteral("Peak")}).limit(5);
-        QCOMPARE(ids(await(m_client->execute(query))), (QStringList{QStringLiteral("w2"), QStringLiteral("w3")}));
+        QCOMPARE(ids(awaitTask(m_client->execute(query))), (QStringList{QStringLiteral("w2"), QStringLiteral("w3")}));
     }
 
     void failureCarriesStatusCodeAndMessage()
     {
         try {
-            await(m_client->execute(m_client->from(QStringLiteral("no_such_table"))));
+            awaitTask(m_client->execute(m_client->from(QStringLiteral("no_such_table"))));
             QFAIL("an unknown table must fail");
         } catch (const BackendError &error) {
             QCOMPARE(error.status(), 404);
@@ -90,7 +90,7 @@ private slots:
         m_credentials.afterRefresh = fresh.value(QStringLiteral("access_token")).toString();
         QVERIFY(!m_credentials.afterRefresh->isEmpty());
 
-        const QByteArray body = await(m_client->execute(m_client->from(QStringLiteral("user_wallpaper_entitlements"))));
+        const QByteArray body = awaitTask(m_client->execute(m_client->from(QStringLiteral("user_wallpaper_entitlements"))));
         QVERIFY(QJsonDocument::fromJson(body).isArray());
         QCOMPARE(m_credentials.rejected, QStringList{stale});
         QCOMPARE(requestCount(QStringLiteral("/rest/v1/user_wallpaper_entitlements")), 2);
@@ -103,7 +103,7 @@ private slots:
         m_credentials.current = stale;
         m_credentials.afterRefresh = stale;
         try {
-            await(m_client->execute(m_client->from(QStringLiteral("wallpapers"))));
+            awaitTask(m_client->execute(m_client->from(QStringLiteral("wallpapers"))));
             QFAIL("a token still expired after the refresh must fail");
         } catch (const BackendError &error) {
             QCOMPARE(error.status(), 401);
@@ -118,7 +118,7 @@ private slots:
         m_credentials.current = m_store->signIn(QStringLiteral("a@example.com")).value(QStringLiteral("access_token")).toString();
         m_store->advanceClock(2 * 3600);
         try {
-            await(m_client->execute(m_client->from(QStringLiteral("wallpapers"))));
+            awaitTask(m_client->execute(m_client->from(QStringLiteral("wallpapers"))));
             QFAIL("signed out by the refresh: the expiry is the answer");
         } catch (const BackendError &error) {
             QCOMPARE(error.code(), QStringLiteral("PGRST303"));

@@ -1,4 +1,4 @@
-#include "AwaitTask.h"
+#include "Await.h"
 #include "LogCapture.h"
 #include "PreviewImageCache.h"
 #include "PreviewFixtures.h"
@@ -121,8 +121,8 @@ private slots:
         const auto resolver = resolverTo(signedURL(w1));
         QCoro::Task<std::optional<QImage>> first = cache.image(w1, 240, resolver);
         QCoro::Task<std::optional<QImage>> second = cache.image(w1, 240, resolver);
-        const std::optional<QImage> a = await(std::move(first));
-        const std::optional<QImage> b = await(std::move(second));
+        const std::optional<QImage> a = awaitTask(std::move(first));
+        const std::optional<QImage> b = awaitTask(std::move(second));
         QVERIFY(a && b);
         QCOMPARE(a->size(), QSize(240, 135));
         QCOMPARE(*a, *b);
@@ -149,8 +149,8 @@ private slots:
     void sizesShareTheDiskFileButNotTheMemoryEntry()
     {
         PreviewImageCache cache(cacheDir());
-        QCOMPARE(await(cache.image(w1, 240, resolverTo(signedURL(w1))))->size(), QSize(240, 135));
-        QCOMPARE(await(cache.image(w1, 480, resolverTo(std::nullopt)))->size(), QSize(480, 270));
+        QCOMPARE(awaitTask(cache.image(w1, 240, resolverTo(signedURL(w1))))->size(), QSize(240, 135));
+        QCOMPARE(awaitTask(cache.image(w1, 480, resolverTo(std::nullopt)))->size(), QSize(480, 270));
         QCOMPARE(m_resolverCalls, 1);
         QCOMPARE(QDir(cacheDir()).entryList(QDir::Files), QStringList{PreviewImageCache::fileName(w1)});
         QCOMPARE(storageRequests(w1), 1);
@@ -160,10 +160,10 @@ private slots:
     {
         {
             PreviewImageCache first(cacheDir());
-            QVERIFY(await(first.image(w1, 240, resolverTo(signedURL(w1)))));
+            QVERIFY(awaitTask(first.image(w1, 240, resolverTo(signedURL(w1)))));
         }
         PreviewImageCache second(cacheDir());
-        const std::optional<QImage> image = await(second.image(w1, 240, resolverTo(std::nullopt)));
+        const std::optional<QImage> image = awaitTask(second.image(w1, 240, resolverTo(std::nullopt)));
         QVERIFY(image);
         QCOMPARE(image->size(), QSize(240, 135));
         QCOMPARE(m_resolverCalls, 1);
@@ -173,7 +173,7 @@ private slots:
     {
         LogCapture log;
         PreviewImageCache cache(cacheDir());
-        QVERIFY(!await(cache.image(w1, 240, resolverTo(std::nullopt))));
+        QVERIFY(!awaitTask(cache.image(w1, 240, resolverTo(std::nullopt))));
         QCOMPARE(log.lines(), QStringList());
     }
 
@@ -183,11 +183,11 @@ private slots:
         LogCapture log;
         PreviewImageCache cache(cacheDir());
         const auto resolver = resolverTo(signedURL(w1));
-        QVERIFY(!await(cache.image(w1, 240, resolver)));
+        QVERIFY(!awaitTask(cache.image(w1, 240, resolver)));
         QCOMPARE(log.lines(), QStringList{QStringLiteral("com.quenby.zarnova.images [error] preview fetch w1/landscape.jpg → HTTP 403")});
         QVERIFY(QDir(cacheDir()).isEmpty());
         // Nothing about the failure is remembered.
-        QVERIFY(await(cache.image(w1, 240, resolver)));
+        QVERIFY(awaitTask(cache.image(w1, 240, resolver)));
         QCOMPARE(m_resolverCalls, 2);
     }
 
@@ -197,7 +197,7 @@ private slots:
         addFault(w1, {{QStringLiteral("kind"), QStringLiteral("drop")}, {QStringLiteral("count"), 3}});
         LogCapture log;
         PreviewImageCache cache(cacheDir());
-        QVERIFY(!await(cache.image(w1, 240, resolverTo(signedURL(w1)))));
+        QVERIFY(!awaitTask(cache.image(w1, 240, resolverTo(signedURL(w1)))));
         QCOMPARE(log.lines().size(), 1);
         QVERIFY2(log.lines().first().startsWith(QStringLiteral("com.quenby.zarnova.images [error] preview fetch w1/landscape.jpg failed: ")),
                  qPrintable(log.lines().first()));
@@ -207,7 +207,7 @@ private slots:
     {
         LogCapture log;
         PreviewImageCache cache(cacheDir());
-        QVERIFY(!await(cache.image(w2, 240, resolverTo(signedURL(w2)))));
+        QVERIFY(!awaitTask(cache.image(w2, 240, resolverTo(signedURL(w2)))));
         QCOMPARE(log.lines(), QStringList{QStringLiteral("com.quenby.zarnova.images [error] preview decode failed for w2/landscape.jpg")});
         QVERIFY(QDir(cacheDir()).isEmpty());
     }
@@ -221,7 +221,7 @@ private slots:
             QVERIFY(corrupt.open(QIODevice::WriteOnly));
             corrupt.write(jpeg(QSize(800, 450)).left(100));
         }
-        QVERIFY(await(cache.image(w4, 240, resolverTo(signedURL(w4)))));
+        QVERIFY(awaitTask(cache.image(w4, 240, resolverTo(signedURL(w4)))));
         QCOMPARE(m_resolverCalls, 1);
         QVERIFY(PreviewImageCache::downsample([&] {
             QFile written(file);
@@ -236,7 +236,7 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         PreviewImageCache cache(blocker.fileName() + QStringLiteral("/Previews"));
-        QVERIFY(await(cache.image(w1, 240, resolverTo(signedURL(w1)))));
+        QVERIFY(awaitTask(cache.image(w1, 240, resolverTo(signedURL(w1)))));
     }
 
     void pruning_data()

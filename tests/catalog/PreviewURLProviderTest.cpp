@@ -1,11 +1,11 @@
-#include "AwaitTask.h"
+#include "Await.h"
 #include "FakeClock.h"
 #include "LogCapture.h"
 #include "PreviewURLProvider.h"
-#include "TestFailure.h"
 
 #include <QTest>
 
+#include <stdexcept>
 
 namespace {
 
@@ -40,7 +40,7 @@ struct FakeSigner {
             co_await clock.sleep(std::chrono::milliseconds(10));
             --inFlight;
             if (failingCalls.contains(number))
-                throw TestFailure(QStringLiteral("signing refused"));
+                throw std::runtime_error("signing refused");
             QHash<QString, QUrl> urls;
             for (const QString &path : paths) {
                 if (!leftOut.contains(path))
@@ -68,7 +68,7 @@ class PreviewURLProviderTest : public QObject
         QCoreApplication::processEvents();
     }
 
-    std::optional<QUrl> awaitURL(QCoro::Task<std::optional<QUrl>> &task) { return await(std::move(task)); }
+    std::optional<QUrl> awaitURL(QCoro::Task<std::optional<QUrl>> &task) { return awaitTask(std::move(task)); }
 
 private slots:
     void init()
@@ -143,7 +143,7 @@ private slots:
         const QString path = QStringLiteral("w1/landscape.jpg");
         auto prefetch = m_provider->prefetch({path});
         pass(std::chrono::milliseconds(10));
-        await(std::move(prefetch));
+        awaitTask(std::move(prefetch));
         QCOMPARE(m_signer->calls.size(), 1);
 
         m_clock->setNow(m_clock->now().addSecs(age));
@@ -183,12 +183,12 @@ private slots:
 
     void prefetchWithNothingToSignMakesNoCall()
     {
-        await(m_provider->prefetch({}));
+        awaitTask(m_provider->prefetch({}));
         auto first = m_provider->prefetch({QStringLiteral("a"), QStringLiteral("a")});
         pass(std::chrono::milliseconds(10));
-        await(std::move(first));
+        awaitTask(std::move(first));
         QCOMPARE(m_signer->calls, QList<QStringList>{{QStringLiteral("a")}});
-        await(m_provider->prefetch({QStringLiteral("a")}));
+        awaitTask(m_provider->prefetch({QStringLiteral("a")}));
         QCOMPARE(m_signer->calls.size(), 1);
     }
 
@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(m_signer->calls.size(), 3);
         QCOMPARE(m_signer->maxInFlight, 3);
         pass(std::chrono::milliseconds(10));
-        await(std::move(prefetch));
+        awaitTask(std::move(prefetch));
         QList<qsizetype> sizes;
         for (const QStringList &call : std::as_const(m_signer->calls))
             sizes.append(call.size());
@@ -217,7 +217,7 @@ private slots:
         auto waiting = m_provider->url(QStringLiteral("a"));
         auto prefetch = m_provider->prefetch({QStringLiteral("a")});
         pass(std::chrono::milliseconds(10));
-        await(std::move(prefetch));
+        awaitTask(std::move(prefetch));
         QCOMPARE(awaitURL(waiting), signedURL(QStringLiteral("a")));
         pass(std::chrono::milliseconds(100));
         QCOMPARE(m_signer->calls.size(), 1);

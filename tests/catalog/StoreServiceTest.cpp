@@ -1,4 +1,4 @@
-#include "AwaitTask.h"
+#include "Await.h"
 #include "FakeClock.h"
 #include "FakeCredentials.h"
 #include "LogCapture.h"
@@ -97,7 +97,7 @@ private slots:
             connect(m_service.get(), signal, this, [&order, name] { order.append(QLatin1String(name)); });
         QSignalSpy loading(m_service.get(), &StoreService::isLoadingChanged);
 
-        await(m_service->reload());
+        awaitTask(m_service->reload());
 
         QCOMPARE(order, (QStringList{QStringLiteral("settings"), QStringLiteral("wallpapers"), QStringLiteral("packs"),
                                      QStringLiteral("packMembers"), QStringLiteral("subscriberOnlyWallpaperIDs")}));
@@ -123,7 +123,7 @@ private slots:
                                     {QStringLiteral("wallpaper_id"), QLatin1String(wallpaper)},
                                     {QStringLiteral("position"), position}});
         answerNext(QStringLiteral("pack_wallpapers"), rows);
-        await(m_service->reload());
+        awaitTask(m_service->reload());
         QCOMPARE(m_service->packMembers().value(QStringLiteral("p1")),
                  (QStringList{QStringLiteral("w1"), QStringLiteral("w4"), QStringLiteral("w2"), QStringLiteral("w3")}));
     }
@@ -144,13 +144,13 @@ private slots:
         QFETCH(QDateTime, now);
         QFETCH(QStringList, expected);
         m_clock->setNow(now);
-        await(m_service->reload());
+        awaitTask(m_service->reload());
         QCOMPARE(sorted(m_service->subscriberOnlyWallpaperIDs()), expected);
     }
 
     void isSubscriberOnlyUsesTheMonthOfEachCall()
     {
-        await(m_service->reload());
+        awaitTask(m_service->reload());
         const Pack thisMonth = m_service->packs().at(1);
         QCOMPARE(thisMonth.id, QStringLiteral("m-this"));
         QVERIFY(m_service->isSubscriberOnly(thisMonth));
@@ -162,7 +162,7 @@ private slots:
 
     void failedPacksQueryKeepsEarlierPartsAndLaterOldOnes()
     {
-        await(m_service->reload());
+        awaitTask(m_service->reload());
         const QHash<QString, QStringList> oldMembers = m_service->packMembers();
         const QList<Pack> oldPacks = m_service->packs();
         QCOMPARE(m_signingCalls, 1);
@@ -180,7 +180,7 @@ private slots:
         QSignalSpy membersChanged(m_service.get(), &StoreService::packMembersChanged);
         LogCapture log;
 
-        await(m_service->reload());
+        awaitTask(m_service->reload());
 
         QCOMPARE(m_service->settings().defaultWallpaperPriceCents, 149);
         QCOMPARE(m_service->wallpapers().size(), 1);
@@ -199,7 +199,7 @@ private slots:
         QJsonArray rows{QJsonObject{{QStringLiteral("id"), QStringLiteral("broken")}}};
         answerNext(QStringLiteral("packs"), rows);
         LogCapture log;
-        await(m_service->reload());
+        awaitTask(m_service->reload());
         QVERIFY(m_service->packs().isEmpty());
         QCOMPARE(m_service->loadError(), std::nullopt);
         QCOMPARE(log.lines(), QStringList{QStringLiteral("com.quenby.zarnova.catalog [error] packs: skipped 1 undecodable row(s)")});
@@ -209,14 +209,14 @@ private slots:
     // undecodable one.
     void wallpaperPricedBelowZeroIsNeverShown()
     {
-        await(m_service->reload());
+        awaitTask(m_service->reload());
         QJsonObject priced = m_service->wallpapers().first().toJson();
         QJsonObject negative = priced;
         negative.insert(QStringLiteral("id"), QStringLiteral("w-negative"));
         negative.insert(QStringLiteral("price_cents"), -500);
         answerNext(QStringLiteral("wallpapers"), QJsonArray{priced, negative});
         LogCapture log;
-        await(m_service->reload());
+        awaitTask(m_service->reload());
         QCOMPARE(m_service->wallpapers().size(), 1);
         QCOMPARE(m_service->wallpapers().first().id, priced.value(QStringLiteral("id")).toString());
         QCOMPARE(m_service->loadError(), std::nullopt);
@@ -227,25 +227,25 @@ private slots:
     {
         addFault({{QStringLiteral("prefix"), QStringLiteral("/rest/v1/app_settings")}, {QStringLiteral("kind"), QStringLiteral("status")},
                   {QStringLiteral("status"), 500}});
-        await(m_service->loadIfNeeded());
+        awaitTask(m_service->loadIfNeeded());
         QVERIFY(m_service->loadError());
         QVERIFY(m_service->wallpapers().isEmpty());
 
-        await(m_service->loadIfNeeded());
+        awaitTask(m_service->loadIfNeeded());
         QCOMPARE(m_service->loadError(), std::nullopt);
         QCOMPARE(m_service->wallpapers().size(), 4);
         QCOMPARE(requests(QStringLiteral("/rest/v1/wallpapers")), 2);
 
-        await(m_service->loadIfNeeded());
+        awaitTask(m_service->loadIfNeeded());
         QCOMPARE(requests(QStringLiteral("/rest/v1/wallpapers")), 2);
     }
 
     void emptyCatalogIsReloadedEveryTime()
     {
         answerNext(QStringLiteral("wallpapers"), QJsonArray());
-        await(m_service->loadIfNeeded());
+        awaitTask(m_service->loadIfNeeded());
         QVERIFY(m_service->wallpapers().isEmpty());
-        await(m_service->loadIfNeeded());
+        awaitTask(m_service->loadIfNeeded());
         QCOMPARE(requests(QStringLiteral("/rest/v1/wallpapers")), 2);
     }
 
@@ -253,8 +253,8 @@ private slots:
     {
         QCoro::Task<> first = m_service->reload();
         QVERIFY(m_service->isLoading());
-        await(m_service->loadIfNeeded());
-        await(std::move(first));
+        awaitTask(m_service->loadIfNeeded());
+        awaitTask(std::move(first));
         QCOMPARE(requests(QStringLiteral("/rest/v1/wallpapers")), 1);
     }
 };

@@ -2,13 +2,13 @@
 
 #include "HttpExchange.h"
 #include "PreviewURLProvider.h"
-#include "TestFailure.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 
+#include <stdexcept>
 
 // The local store's preview signing call, as the web API client makes it.
 inline PreviewURLProvider::Signing storeSigning(QNetworkAccessManager &network, const QString &baseURL)
@@ -20,7 +20,7 @@ inline PreviewURLProvider::Signing storeSigning(QNetworkAccessManager &network, 
         QCoro::Task<HttpAnswer> call = exchange(network, request, "POST", body, {std::chrono::seconds(10), std::chrono::seconds(10)}, 1 << 20);
         const HttpAnswer answer = co_await std::move(call);
         if (!answer.isSuccess())
-            throw TestFailure(QStringLiteral("signing failed with HTTP %1").arg(answer.status));
+            throw std::runtime_error("signing failed with HTTP " + std::to_string(answer.status));
         QHash<QString, QUrl> urls;
         const QJsonObject signedURLs = QJsonDocument::fromJson(answer.body).object().value(QStringLiteral("urls")).toObject();
         for (auto it = signedURLs.begin(); it != signedURLs.end(); ++it)

@@ -1,4 +1,4 @@
-#include "AwaitTask.h"
+#include "Await.h"
 #include "BackendError.h"
 #include "FakeCredentials.h"
 #include "LogCapture.h"
@@ -64,17 +64,17 @@ private slots:
     void catalogQueriesAgainstTheStore()
     {
         LogCapture log;
-        QCOMPARE(await(m_repo->appSettings()), AppSettings::fallback());
+        QCOMPARE(awaitTask(m_repo->appSettings()), AppSettings::fallback());
         QStringList ids;
-        for (const Wallpaper &wallpaper : await(m_repo->publishedWallpapers()))
+        for (const Wallpaper &wallpaper : awaitTask(m_repo->publishedWallpapers()))
             ids.append(wallpaper.id);
         // Newest first, the one without created_at last, the unpublished one left out.
         QCOMPARE(ids, (QStringList{QStringLiteral("w1"), QStringLiteral("w2"), QStringLiteral("w4"), QStringLiteral("w3")}));
         ids.clear();
-        for (const Pack &pack : await(m_repo->publishedPacks()))
+        for (const Pack &pack : awaitTask(m_repo->publishedPacks()))
             ids.append(pack.id);
         QCOMPARE(ids, (QStringList{QStringLiteral("m-next"), QStringLiteral("m-this"), QStringLiteral("m-last"), QStringLiteral("p1")}));
-        const QList<PackWallpaper> members = await(m_repo->packWallpapers());
+        const QList<PackWallpaper> members = awaitTask(m_repo->packWallpapers());
         QCOMPARE(members.size(), 5);
         QCOMPARE(members.first(), (PackWallpaper{QStringLiteral("p1"), QStringLiteral("w1"), 1}));
         QCOMPARE(log.lines(), QStringList());
@@ -89,11 +89,11 @@ private slots:
         db.run(QStringLiteral("INSERT INTO subscriptions VALUES (?, 'canceled', 'monthly', '2026-03-01T00:00:00Z'),"
                               " (?, 'trialing', 'yearly', '2026-02-01T00:00:00Z')"),
                {user, user});
-        QStringList entitled = await(m_repo->entitlements());
+        QStringList entitled = awaitTask(m_repo->entitlements());
         entitled.sort();
         QCOMPARE(entitled, (QStringList{QStringLiteral("w2"), QStringLiteral("w4")}));
         // The newer row is canceled: the filter skips it.
-        QCOMPARE(await(m_repo->activeSubscription()), (Subscription{QStringLiteral("trialing"), QStringLiteral("yearly")}));
+        QCOMPARE(awaitTask(m_repo->activeSubscription()), (Subscription{QStringLiteral("trialing"), QStringLiteral("yearly")}));
     }
 
     void malformedWallpaperRowIsSkippedAndLogged()
@@ -107,7 +107,7 @@ private slots:
         }
         answerNext(QStringLiteral("wallpapers"), rows);
         LogCapture log;
-        const QList<Wallpaper> wallpapers = await(m_repo->publishedWallpapers());
+        const QList<Wallpaper> wallpapers = awaitTask(m_repo->publishedWallpapers());
         QCOMPARE(wallpapers.size(), 9);
         QCOMPARE(wallpapers.at(6).id, QStringLiteral("w7"));
         QCOMPARE(log.lines(), QStringList{QStringLiteral("com.quenby.zarnova.catalog [error] wallpapers: skipped 1 undecodable row(s)")});
@@ -124,7 +124,7 @@ private slots:
     {
         QFETCH(QJsonValue, body);
         answerNext(QStringLiteral("app_settings"), body);
-        QCOMPARE(await(m_repo->appSettings()), AppSettings::fallback());
+        QCOMPARE(awaitTask(m_repo->appSettings()), AppSettings::fallback());
     }
 
     void inactiveFirstSubscriptionRowGivesNone()
@@ -133,7 +133,7 @@ private slots:
         answerNext(QStringLiteral("subscriptions"),
                    QJsonArray{QJsonObject{{QStringLiteral("status"), QStringLiteral("canceled")}, {QStringLiteral("plan"), QStringLiteral("monthly")}},
                               QJsonObject{{QStringLiteral("status"), QStringLiteral("active")}, {QStringLiteral("plan"), QStringLiteral("monthly")}}});
-        QCOMPARE(await(m_repo->activeSubscription()), std::nullopt);
+        QCOMPARE(awaitTask(m_repo->activeSubscription()), std::nullopt);
     }
 
     void duplicateEntitlementsAreKept()
@@ -141,7 +141,7 @@ private slots:
         signIn();
         const QJsonObject row{{QStringLiteral("user_id"), QStringLiteral("u")}, {QStringLiteral("wallpaper_id"), QStringLiteral("w1")}};
         answerNext(QStringLiteral("user_wallpaper_entitlements"), QJsonArray{row, row});
-        QCOMPARE(await(m_repo->entitlements()), (QStringList{QStringLiteral("w1"), QStringLiteral("w1")}));
+        QCOMPARE(awaitTask(m_repo->entitlements()), (QStringList{QStringLiteral("w1"), QStringLiteral("w1")}));
     }
 
     void bodyThatIsNoArrayGivesNothingSilently_data()
@@ -155,7 +155,7 @@ private slots:
         QFETCH(QJsonValue, body);
         answerNext(QStringLiteral("packs"), body);
         LogCapture log;
-        QCOMPARE(await(m_repo->publishedPacks()), QList<Pack>());
+        QCOMPARE(awaitTask(m_repo->publishedPacks()), QList<Pack>());
         QCOMPARE(log.lines(), QStringList());
     }
 
@@ -164,7 +164,7 @@ private slots:
     {
         answerNext(QStringLiteral("packs"), QStringLiteral("<html>gateway</html>"));
         try {
-            await(m_repo->publishedPacks());
+            awaitTask(m_repo->publishedPacks());
             QFAIL("a body that is not JSON must fail");
         } catch (const BackendError &error) {
             QCOMPARE(error.status(), 200);
@@ -176,7 +176,7 @@ private slots:
         m_store->send("POST", QStringLiteral("/__dev/faults"),
                       R"({"prefix":"/rest/v1/pack_wallpapers","kind":"status","status":503,"body":{"code":"PGRST000","message":"down"}})");
         try {
-            await(m_repo->packWallpapers());
+            awaitTask(m_repo->packWallpapers());
             QFAIL("a 503 must fail");
         } catch (const BackendError &error) {
             QCOMPARE(error.status(), 503);

@@ -1,6 +1,6 @@
 #include "APIError.h"
-#include "AwaitTask.h"
 #include "CheckoutService.h"
+#include "NotificationCenter.h"
 #include "StoreAccount.h"
 #include "TransportError.h"
 
@@ -40,12 +40,20 @@ private:
 
 std::optional<QString> CheckoutServiceTest::run(QCoro::Task<> flow)
 {
-    try {
-        await(std::move(flow));
-    } catch (const ZarnovaError &error) {
-        return error.description();
-    }
-    return std::nullopt;
+    // Awaited from a coroutine of our own, as the screens do, and the loop spun until it ends.
+    std::optional<QString> thrown;
+    bool finished = false;
+    const auto await = [&]() -> QCoro::Task<> {
+        try {
+            co_await std::move(flow);
+        } catch (const std::exception &error) {
+            thrown = QString::fromUtf8(error.what());
+        }
+        finished = true;
+    };
+    await();
+    QTest::qWaitFor([&] { return finished; }, 30000);
+    return thrown;
 }
 
 CartItem CheckoutServiceTest::wallpaper(const QString &id)
@@ -97,7 +105,8 @@ void CheckoutServiceTest::checkoutPublishesAPurchaseRequest()
     StoreFixture store;
     StoreAccount account(store);
     account.signIn(QStringLiteral("buyer@example.com"));
-    CheckoutService checkout(*account.web);
+    NotificationCenter notifications;
+    CheckoutService checkout(*account.web, notifications);
     QSignalSpy working(&checkout, &CheckoutService::isWorkingChanged);
     QSignalSpy pending(&checkout, &CheckoutService::pendingChanged);
 
@@ -122,7 +131,8 @@ void CheckoutServiceTest::samePageTwiceMakesTwoRequests()
     StoreFixture store;
     StoreAccount account(store);
     account.signIn(QStringLiteral("buyer@example.com"));
-    CheckoutService checkout(*account.web);
+    NotificationCenter notifications;
+    CheckoutService checkout(*account.web, notifications);
     QCOMPARE(run(checkout.subscribe(SubscriptionPlan::monthly)), std::nullopt);
     const CheckoutRequest first = *checkout.pending();
     // Replaced, not queued: the newer page is the one to show.
@@ -140,16 +150,18 @@ void CheckoutServiceTest::membershipConflictResyncsTheLibrary()
     StoreFixture store;
     StoreAccount account(store);
     account.signIn(QStringLiteral("member@example.com"));
-    CheckoutService checkout(*account.web);
+    NotificationCenter notifications;
+    CheckoutService checkout(*account.web, notifications);
     QCOMPARE(run(checkout.subscribe(SubscriptionPlan::yearly)), std::nullopt);
     account.pay(checkout.pending()->url);
     const CheckoutRequest before = *checkout.pending();
 
-    QSignalSpy posted(&checkout, &CheckoutService::libraryResyncRequested);
+    QSignalSpy posted(&notifications, &NotificationCenter::posted);
     const std::optional<QString> thrown = run(checkout.subscribe(SubscriptionPlan::monthly));
     QVERIFY(thrown && thrown->contains(QStringLiteral("409")));
     QCOMPARE(checkout.lastError(), QStringLiteral("You already have an active subscription."));
     QCOMPARE(posted.size(), 1);
+    QCOMPARE(posted.at(0).at(0).toString(), QStringLiteral("zn.shouldResyncLibrary"));
     QCOMPARE(checkout.pending(), before);
     QVERIFY(!checkout.isWorking());
 
@@ -164,11 +176,12 @@ void CheckoutServiceTest::ownedConflictResyncsTheLibrary()
     StoreFixture store;
     StoreAccount account(store);
     account.signIn(QStringLiteral("owner@example.com"));
-    CheckoutService checkout(*account.web);
+    NotificationCenter notifications;
+    CheckoutService checkout(*account.web, notifications);
     QCOMPARE(run(checkout.checkout({wallpaper(QStringLiteral("w1"))}, std::nullopt)), std::nullopt);
     account.pay(checkout.pending()->url);
 
-    QSignalSpy posted(&checkout, &CheckoutService::libraryResyncRequested);
+    QSignalSpy posted(&notifications, &NotificationCenter::posted);
     QVERIFY(run(checkout.checkout({wallpaper(QStringLiteral("w2")), wallpaper(QStringLiteral("w1"))}, std::nullopt)));
     QCOMPARE(checkout.lastError(), QStringLiteral("You already own one of these items."));
     QCOMPARE(posted.size(), 1);
@@ -179,8 +192,9 @@ void CheckoutServiceTest::subscriberOnlyItemPostsNothing()
     StoreFixture store;
     StoreAccount account(store);
     account.signIn(QStringLiteral("buyer@example.com"));
-    CheckoutService checkout(*account.web);
-    QSignalSpy posted(&checkout, &CheckoutService::libraryResyncRequested);
+    NotificationCenter notifications;
+    CheckoutService checkout(*account.web, notifications);
+    QSignalSpy posted(&notifications, &NotificationCenter::posted);
     QVERIFY(run(checkout.checkout({pack(QStringLiteral("m-this"))}, std::nullopt)));
     QCOMPARE(checkout.lastError(), QStringLiteral("That item is for subscribers this month."));
     QCOMPARE(posted.size(), 0);
@@ -191,7 +205,8 @@ void CheckoutServiceTest::serverErrorKeepsThePendingRequest()
 {
     StoreFixture store;
     StoreAccount account(store);
-    CheckoutService checkout(*account.web);
+    NotificationCenter notifications;
+    CheckoutService checkout(*account.web, notifications);
     QCOMPARE(run(checkout.checkout({wallpaper(QStringLiteral("w1"))}, QStringLiteral("guest@example.com"))), std::nullopt);
     const CheckoutRequest before = *checkout.pending();
 
@@ -210,7 +225,8 @@ void CheckoutServiceTest::timeOutKeepsThePendingRequest()
     StoreFixture store;
     StoreAccount account(store, HttpTimeouts{std::chrono::milliseconds(300), std::chrono::milliseconds(600)});
     account.signIn(QStringLiteral("buyer@example.com"));
-    CheckoutService checkout(*account.web);
+    NotificationCenter notifications;
+    CheckoutService checkout(*account.web, notifications);
     QCOMPARE(run(checkout.checkout({wallpaper(QStringLiteral("w1"))}, std::nullopt)), std::nullopt);
     const CheckoutRequest before = *checkout.pending();
 
@@ -225,7 +241,8 @@ void CheckoutServiceTest::manageSubscriptionSignedOutSendsNothing()
 {
     StoreFixture store;
     StoreAccount account(store);
-    CheckoutService checkout(*account.web);
+    NotificationCenter notifications;
+    CheckoutService checkout(*account.web, notifications);
     QVERIFY(run(checkout.manageSubscription()));
     QCOMPARE(checkout.lastError(), QStringLiteral("Please sign in to continue."));
     QCOMPARE(account.requestCount(QStringLiteral("/api/portal")), 0);
@@ -236,7 +253,8 @@ void CheckoutServiceTest::billingPortalIsNoPurchase()
     StoreFixture store;
     StoreAccount account(store);
     account.signIn(QStringLiteral("member@example.com"));
-    CheckoutService checkout(*account.web);
+    NotificationCenter notifications;
+    CheckoutService checkout(*account.web, notifications);
     QCOMPARE(run(checkout.subscribe(SubscriptionPlan::monthly)), std::nullopt);
     account.pay(checkout.pending()->url);
     QCOMPARE(run(checkout.manageSubscription()), std::nullopt);
@@ -253,7 +271,8 @@ void CheckoutServiceTest::screensStartTheFlowsByName()
     StoreFixture store;
     StoreAccount account(store);
     account.signIn(QStringLiteral("buyer@example.com"));
-    CheckoutService checkout(*account.web);
+    NotificationCenter notifications;
+    CheckoutService checkout(*account.web, notifications);
 
     const QVariantList lines{wallpaper(QStringLiteral("w1")).toJson().toVariantMap(), QVariantMap{{"kind", "poster"}}};
     QVERIFY(QMetaObject::invokeMethod(&checkout, "startCheckout", Q_ARG(QVariantList, lines), Q_ARG(QString, QString())));

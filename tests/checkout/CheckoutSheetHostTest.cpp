@@ -1,5 +1,6 @@
 #include "CheckoutService.h"
 #include "CheckoutSheetHost.h"
+#include "NotificationCenter.h"
 #include "StoreAccount.h"
 
 #include <QFile>
@@ -35,6 +36,7 @@ private:
 
     StoreFixture m_store;
     StoreAccount m_account{m_store};
+    NotificationCenter m_notifications;
     std::unique_ptr<CheckoutService> m_checkout;
     QTemporaryDir m_folder;
     QString m_log;
@@ -43,7 +45,7 @@ private:
 
 void CheckoutSheetHostTest::init()
 {
-    m_checkout = std::make_unique<CheckoutService>(*m_account.web);
+    m_checkout = std::make_unique<CheckoutService>(*m_account.web, m_notifications);
     m_log = m_folder.filePath(QStringLiteral("%1.log").arg(QTest::currentTestFunction()));
     QFile::remove(m_log);
     m_confirmed = 0;

@@ -1,7 +1,7 @@
 #include "CheckoutService.h"
-#include "AwaitTask.h"
 #include "DeepLinkHandler.h"
 #include "LogCapture.h"
+#include "NotificationCenter.h"
 #include "StoreAccount.h"
 
 #include <QSignalSpy>
@@ -28,6 +28,7 @@ private:
 
     std::unique_ptr<StoreFixture> m_store;
     std::unique_ptr<StoreAccount> m_account;
+    std::unique_ptr<NotificationCenter> m_notifications;
     std::unique_ptr<CheckoutService> m_checkout;
     std::unique_ptr<DeepLinkHandler> m_handler;
     int m_syncs = 0;
@@ -37,12 +38,13 @@ void DeepLinkHandlerTest::init()
 {
     m_store = std::make_unique<StoreFixture>();
     m_account = std::make_unique<StoreAccount>(*m_store);
-    m_checkout = std::make_unique<CheckoutService>(*m_account->web);
+    m_notifications = std::make_unique<NotificationCenter>();
+    m_checkout = std::make_unique<CheckoutService>(*m_account->web, *m_notifications);
     m_syncs = 0;
     m_handler = std::make_unique<DeepLinkHandler>(*m_account->auth, *m_checkout, [this]() -> QCoro::Task<> {
         ++m_syncs;
         co_return;
-    });
+    }, *m_notifications);
 }
 
 void DeepLinkHandlerTest::cleanup()
@@ -55,7 +57,7 @@ void DeepLinkHandlerTest::cleanup()
 
 QString DeepLinkHandlerTest::mailedLink(const QString &email)
 {
-    await(m_account->auth->sendOTP(email));
+    QCoro::waitFor(m_account->auth->sendOTP(email));
     const QJsonArray mails = m_store->send("GET", QStringLiteral("/__dev/outbox?email=") + email).array();
     const QUrl verify(mails.last().toObject().value(QStringLiteral("link")).toString());
     const Answer answer = m_store->send("GET", verify.path() + u'?' + verify.query(QUrl::FullyEncoded));
@@ -86,10 +88,10 @@ void DeepLinkHandlerTest::linksByKind()
     QFETCH(QString, logged);
     QFETCH(bool, checkout);
     m_account->signIn(QStringLiteral("guest-buyer@example.com"));
-    await(m_checkout->subscribe(SubscriptionPlan::monthly));
+    QCoro::waitFor(m_checkout->subscribe(SubscriptionPlan::monthly));
     QVERIFY(m_checkout->pending());
     const int claimsBefore = m_account->requestCount(QStringLiteral("/api/claim-purchases"));
-    QSignalSpy posted(m_handler.get(), &DeepLinkHandler::libraryResyncRequested);
+    QSignalSpy posted(m_notifications.get(), &NotificationCenter::posted);
 
     LogCapture log;
     m_handler->handle(link);

@@ -2,10 +2,10 @@
 #include "AppCommands.h"
 #include "AppEnvironment.h"
 #include "AuthService.h"
-#include "AwaitTask.h"
 #include "CheckoutService.h"
 #include "CheckoutSheetHost.h"
 #include "DeepLinkHandler.h"
+#include "NotificationCenter.h"
 #include "PurchaseCompletion.h"
 
 #include <QDir>
@@ -47,6 +47,7 @@ private:
     int claims();
 
     StoreFixture *m_store = nullptr;
+    NotificationCenter m_notifications;
     std::unique_ptr<AppEnvironment> m_env;
     AppCommands m_commands;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
@@ -80,7 +81,7 @@ static bool webEngineLoaded()
 void MainWindowCheckoutTest::initTestCase()
 {
     m_store = store;
-    m_env = AppEnvironment::live();
+    m_env = AppEnvironment::live(m_notifications);
     m_env->inject();
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "AppCommands", &m_commands);
     m_engine = std::make_unique<QQmlApplicationEngine>();
@@ -99,9 +100,9 @@ void MainWindowCheckoutTest::initTestCase()
     QVERIFY(!webEngineLoaded());
 
     // Signed in, so a confirmed purchase's claim reaches the store.
-    await(m_env->auth().sendOTP(QStringLiteral("window@example.com")));
+    QCoro::waitFor(m_env->auth().sendOTP(QStringLiteral("window@example.com")));
     const QJsonArray mails = m_store->send("GET", QStringLiteral("/__dev/outbox?email=window@example.com")).array();
-    await(m_env->auth().verifyOTP(QStringLiteral("window@example.com"),
+    QCoro::waitFor(m_env->auth().verifyOTP(QStringLiteral("window@example.com"),
                                            mails.last().toObject().value(QStringLiteral("code")).toString()));
     QVERIFY(m_env->auth().isSignedIn());
 }

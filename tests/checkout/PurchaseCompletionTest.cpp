@@ -1,8 +1,6 @@
 #include "FakeClock.h"
-#include "AwaitTask.h"
 #include "PurchaseCompletion.h"
 #include "StoreAccount.h"
-#include "TestFailure.h"
 
 #include <QTest>
 
@@ -55,14 +53,14 @@ void PurchaseCompletionTest::aFailingRefreshDoesNotStopTheNext()
     int syncs = 0;
     PurchaseCompletion completion(*account.auth, [&]() -> QCoro::Task<> {
         ++syncs;
-        throw TestFailure(QStringLiteral("offline"));
+        throw std::runtime_error("offline");
         co_return;
     }, clock);
     auto task = completion.finishPurchase();
     QTRY_COMPARE(syncs, 1);
     clock.advance(std::chrono::seconds(5));
     QCOMPARE(syncs, 3);
-    await(std::move(task));
+    QCoro::waitFor(std::move(task));
 }
 
 QTEST_GUILESS_MAIN(PurchaseCompletionTest)

@@ -2,7 +2,6 @@
 
 #include "AuthClient.h"
 #include "AuthService.h"
-#include "AwaitTask.h"
 #include "FakeClock.h"
 #include "FileSessionStorage.h"
 #include "StoreFixture.h"
@@ -33,9 +32,9 @@ public:
     // Signs in through the mailed code, as the sign-in sheet does.
     void signIn(const QString &email)
     {
-        await(auth->sendOTP(email));
+        QCoro::waitFor(auth->sendOTP(email));
         const QJsonArray mails = m_store.send("GET", QStringLiteral("/__dev/outbox?email=") + email).array();
-        await(auth->verifyOTP(email, mails.last().toObject().value(QStringLiteral("code")).toString()));
+        QCoro::waitFor(auth->verifyOTP(email, mails.last().toObject().value(QStringLiteral("code")).toString()));
     }
 
     // Opens the page's checkout session and pays it, as the web page's "Pay" button does.

@@ -42,7 +42,7 @@ private Q_SLOTS:
     {
         if (!active())
             QSKIP("runs on a private session bus: tests/desktop/run-in-private-session.sh");
-        for (const QString desktop : {"GNOME", "Cinnamon", "MATE"}) {
+        for (const QString &desktop : {"GNOME", "Cinnamon", "MATE"}) {
             const CommandOutput schema = ProcessCommandRunner().run(
                 QStringLiteral("gsettings"), {QStringLiteral("list-keys"), keysOf(desktop).schema});
             QVERIFY2(!schema.failure(QStringLiteral("gsettings")),
@@ -65,7 +65,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("desktop");
         QTest::addColumn<QString>("file");
-        for (const QString desktop : {"GNOME", "Cinnamon", "MATE"}) {
+        for (const QString &desktop : {"GNOME", "Cinnamon", "MATE"}) {
             QTest::addRow("%s, quotes", qPrintable(desktop)) << desktop << QStringLiteral("/home/ana/it's \"best\" 100%.jpg");
             QTest::addRow("%s, non-ASCII", qPrintable(desktop)) << desktop << QString::fromUtf8("/home/ana/Bilder/Café Zürich ☀.jpg");
         }
@@ -131,7 +131,7 @@ private Q_SLOTS:
 
         const ToolRun set = runTool(QStringLiteral("MATE"), {QStringLiteral("set"), file});
         QVERIFY2(set.exitCode == 0, qPrintable(set.err));
-        QCOMPARE(set.out, QStringLiteral("Set for This Workspace.\n"));
+        QCOMPARE(set.out, QStringLiteral("Set for This Space.\n"));
         QCOMPARE(get(GSettingsBackend::mateKeys(), QStringLiteral("picture-filename")),
                  GSettingsBackend::gvariantString(file));
 

@@ -96,7 +96,7 @@ private Q_SLOTS:
         QTest::newRow("no command") << QStringList{} << 2 << "" << "zarnova-wallpaper: no command given\n";
         QTest::newRow("unknown command") << QStringList{"frobnicate"} << 2 << "" << "zarnova-wallpaper: unknown command frobnicate\n";
         QTest::newRow("unknown option") << QStringList{"set", "--every-space", "a.png"} << 2 << ""
-                                        << "zarnova-wallpaper: Unknown option 'every-space'.\n";
+                                        << "zarnova-wallpaper: unknown option --every-space\n";
         QTest::newRow("two files") << QStringList{"set", "a.png", "b.png"} << 2 << ""
                                    << "zarnova-wallpaper: set takes one picture file\n";
         QTest::newRow("missing picture") << QStringList{"set", "/nonexistent/a.png"} << 1 << ""
@@ -125,7 +125,7 @@ private Q_SLOTS:
         const QString picture = writePicture(QString::fromUtf8("it's a \"blue\" Café.png"), QColor(51, 102, 204));
 
         const Run set = run({"set", picture}, Screen::x11);
-        QVERIFY2(set.out == QLatin1String("Set for This Workspace.\n"), qPrintable(set.err));
+        QVERIFY2(set.out == QLatin1String("Set for This Space.\n"), qPrintable(set.err));
         QCOMPARE(set.exitCode, 0);
         QCOMPARE(rootPixel(QPoint(700, 400)), QColor(51, 102, 204));
 
@@ -137,7 +137,7 @@ private Q_SLOTS:
         // No wallpaper store here: every workspace shares the root picture, which is said.
         const QString green = writePicture(QStringLiteral("green.png"), QColor(0, 153, 0));
         const Run allSpaces = run({"set", "--all-spaces", green}, Screen::x11);
-        QCOMPARE(allSpaces.out, QStringLiteral("Set on the current desktops — other workspaces update as you switch to "
+        QCOMPARE(allSpaces.out, QStringLiteral("Set on the current desktops — other Spaces update as you switch to "
                                                "them. (X11 keeps one picture for every workspace)\n"));
         QCOMPARE(allSpaces.exitCode, 0);
         QCOMPARE(rootPixel(QPoint(10, 10)), QColor(0, 153, 0));

@@ -162,7 +162,7 @@ private Q_SLOTS:
 
         const ToolRun set = runTool(QStringLiteral("XFCE"), {QStringLiteral("set"), file});
         QVERIFY2(set.exitCode == 0, qPrintable(set.err));
-        QCOMPARE(set.out, QStringLiteral("Set for This Workspace.\n"));
+        QCOMPARE(set.out, QStringLiteral("Set for This Space.\n"));
         QCOMPARE(backdrop(), expected);
 
         const ToolRun current = runTool(QStringLiteral("XFCE"), {QStringLiteral("current")});
@@ -214,7 +214,7 @@ private Q_SLOTS:
 
         const ToolRun set = runTool(QStringLiteral("XFCE"), {QStringLiteral("set"), QStringLiteral("--all-spaces"), file});
         QVERIFY2(set.exitCode == 0, qPrintable(set.err));
-        QCOMPARE(set.out, QStringLiteral("Set for All Workspaces — every workspace on every display.\n"));
+        QCOMPARE(set.out, QStringLiteral("Set for All Spaces — every desktop on every display.\n"));
         for (const QString &monitor : {QStringLiteral("screen"), QStringLiteral("HDMI-1")}) {
             for (int workspace = 0; workspace < workspaceCount; ++workspace) {
                 const Properties now = backdrop();
@@ -246,7 +246,7 @@ private Q_SLOTS:
 
         const ToolRun set = runTool(QStringLiteral("XFCE"), {QStringLiteral("set"), QStringLiteral("--all-spaces"), file});
         QVERIFY2(set.exitCode == 0, qPrintable(set.err));
-        QCOMPARE(set.out, QStringLiteral("Set for All Workspaces — every workspace on every display.\n"));
+        QCOMPARE(set.out, QStringLiteral("Set for All Spaces — every desktop on every display.\n"));
         QCOMPARE(backdrop(), expected);
 
         QCOMPARE(runTool(QStringLiteral("XFCE"), {QStringLiteral("undo")}).exitCode, 0);

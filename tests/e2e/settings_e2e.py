@@ -65,7 +65,7 @@ def size_shown(settings):
 
 class Window:
     """One window of the app: the app's own finding, rooted at that window's frame; the settings
-    window and the tray panel both hold an "All Workspaces"."""
+    window and the tray panel both hold an "All Spaces"."""
 
     def __init__(self, app, frame):
         self.app = app
@@ -174,14 +174,14 @@ def main(app_executable, store_executable):
         step("the default scope chosen in the settings shows in the tray panel's picker")
         app.press(settings.find(pyatspi.ROLE_PAGE_TAB, "Wallpaper"))
         settings.find(None, "Default scope")
-        app.press(settings.find(SCOPE_OPTION, "All Workspaces"))
+        app.press(settings.find(SCOPE_OPTION, "All Spaces"))
         wait_for("allSpaces stored", lambda: "zn.defaultScope=allSpaces" in stored_defaults(app.home.name), timeout=10)
         close(settings)
         focus("Zarnova")
         app.key("ctrl+shift+s")
         app.find(pyatspi.ROLE_LIST, "Recently Added")
-        choice = app.find(SCOPE_OPTION, "All Workspaces")
-        wait_for("All Workspaces chosen in the panel", lambda: choice.getState().contains(pyatspi.STATE_CHECKED), timeout=10)
+        choice = app.find(SCOPE_OPTION, "All Spaces")
+        wait_for("All Spaces chosen in the panel", lambda: choice.getState().contains(pyatspi.STATE_CHECKED), timeout=10)
         app.key("Escape")
 
         step("Sign Out from the Account tab")

@@ -90,14 +90,14 @@ def journey(app, store):
     for title in titles:
         app.find(PUSH, re.compile(re.escape(title) + r", Owned"))
 
-    step("Set for This Workspace from a card's menu changes the desktop and shows the toast")
+    step("Set for This Space from a card's menu changes the desktop and shows the toast")
     before = desktop_strip()
     card = app.find(PUSH, re.compile(re.escape(titles[0]) + r", Owned"))
     x, y, width, height = card.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     subprocess.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 3), "click", "3"], check=True)
-    app.press(app.find(None, "Set for This Workspace"))
+    app.press(app.find(None, "Set for This Space"))
     wait_for("the desktop picture to change", lambda: desktop_strip() != before, timeout=60)
-    app.find(pyatspi.ROLE_ALERT, "Set for This Workspace.", timeout=30)
+    app.find(pyatspi.ROLE_ALERT, "Set for This Space.", timeout=30)
 
     step("the tray panel lists them under Recently Added; Set Wallpaper works from there")
     subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Zarnova$", "windowfocus"], check=False)

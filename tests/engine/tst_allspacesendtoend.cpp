@@ -146,7 +146,7 @@ private slots:
     void fallsBackWhenTheAgentAlwaysWins();
 
 private:
-    QString storePath() const { return WallpaperStore::defaultStore().indexPath(); }
+    QString storePath() const { return WallpaperStore::defaultStore().indexURL(); }
     void writeMode(int rewrites) const { writeAll(m_modeFile, QByteArray::number(rewrites)); }
     QStringList backups() const
     {

@@ -43,7 +43,7 @@ struct Sandbox
         original = index();
     }
 
-    QString indexPath() const { return engine.store().indexPath(); }
+    QString indexPath() const { return engine.store().indexURL(); }
     QByteArray index() const { return readAll(indexPath()); }
     void writeIndex(const QByteArray &bytes) const { writeAll(indexPath(), bytes); }
     QStringList backups() const
@@ -295,7 +295,7 @@ void WallpaperEngineTest::fallsBackWhenTheChangeDoesNotHold()
     const AllSpacesOutcome outcome = sandbox.engine.setAllSpaces(sandbox.image);
 
     QCOMPARE(outcome, AllSpacesOutcome::fellBackToPublicAPI(notKept));
-    QCOMPARE(outcome.description(), QStringLiteral("Set on the current desktops — other workspaces update as you switch to "
+    QCOMPARE(outcome.description(), QStringLiteral("Set on the current desktops — other Spaces update as you switch to "
                                                    "them. (the wallpaper system didn't keep the change after two attempts)"));
     QCOMPARE(sandbox.platform.sleeps, QList({350ms, 750ms, 1400ms, 350ms, 750ms, 1400ms}));
     QCOMPARE(sandbox.platform.runs.size(), 2);
@@ -439,7 +439,7 @@ void WallpaperEngineTest::setsThisSpacePerDisplay()
         QCOMPARE(result.isPartial(), applied > 0 && !failures.isEmpty());
         QCOMPARE(sandbox.platform.images.size(), applied);
     } catch (const WallpaperError &error) {
-        QCOMPARE(error.reason(), WallpaperError::Reason::applyFailed);
+        QCOMPARE(error.kind(), WallpaperError::Kind::applyFailed);
         QCOMPARE(error.description(), thrown);
     }
 }
@@ -600,9 +600,9 @@ void WallpaperEngineTest::reportsCurrentPictures()
 void WallpaperEngineTest::describesOutcomes()
 {
     QCOMPARE(AllSpacesOutcome::appliedAllSpaces().description(),
-             QStringLiteral("Set for All Workspaces — every workspace on every display."));
+             QStringLiteral("Set for All Spaces — every desktop on every display."));
     QCOMPARE(AllSpacesOutcome::fellBackToPublicAPI(QStringLiteral("why %1")).description(),
-             QStringLiteral("Set on the current desktops — other workspaces update as you switch to them. (why %1)"));
+             QStringLiteral("Set on the current desktops — other Spaces update as you switch to them. (why %1)"));
     QCOMPARE(AllSpacesOutcome::failed(QStringLiteral("why")).description(),
              QStringLiteral("Couldn't set the wallpaper: why"));
     QVERIFY(AllSpacesOutcome::appliedAllSpaces().didApply());

@@ -261,13 +261,13 @@ void WallpaperStoreTest::readRefusesBadFiles()
     QTemporaryDir dir;
     const WallpaperStore store(dir.filePath(QStringLiteral("Index.plist")));
     if (!contents.isEmpty())
-        TestSupport::writeAll(store.indexPath(), contents);
+        TestSupport::writeAll(store.indexURL(), contents);
     QCOMPARE(store.exists(), !contents.isEmpty());
     try {
         store.read();
         QFAIL("read() accepted the file");
     } catch (const std::exception &error) {
-        QCOMPARE(QString::fromUtf8(error.what()), description.replace(QStringLiteral("%1"), store.indexPath()));
+        QCOMPARE(QString::fromUtf8(error.what()), description.replace(QStringLiteral("%1"), store.indexURL()));
     }
 }
 
@@ -278,16 +278,16 @@ void WallpaperStoreTest::roundTripKeepsEverythingElse()
     PlistPtr original = IndexFixture::makeIndex(2, 3, QUrl::fromLocalFile(QStringLiteral("/old.png")));
     Plist::setItem(original.get(), "Unknown", IndexFixture::passThroughValues());
     // Any format is read.
-    TestSupport::writeAll(store.indexPath(), plistXml("<dict><key>Spaces</key><dict/></dict>"));
+    TestSupport::writeAll(store.indexURL(), plistXml("<dict><key>Spaces</key><dict/></dict>"));
     QCOMPARE(WallpaperStore::rootKeys(store.read().get()), QStringList{QStringLiteral("Spaces")});
-    TestSupport::writeAll(store.indexPath(), Plist::toBinary(original.get()));
+    TestSupport::writeAll(store.indexURL(), Plist::toBinary(original.get()));
 
     PlistPtr root = store.read();
     const PlistPtr expected(plist_copy(root.get()));
     QCOMPARE(WallpaperStore::rewriteAllDesktops(image, root.get(), now), IndexFixture::desktopCount(2, 3));
     store.write(root.get());
 
-    QFile file(store.indexPath());
+    QFile file(store.indexURL());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().startsWith("bplist00"));
     const PlistPtr reread = store.read();
@@ -337,7 +337,7 @@ void WallpaperStoreTest::textThatCannotBeWrittenBackIsRefused()
     const QByteArray original = crafted.readAll();
     QTemporaryDir dir;
     const WallpaperStore store(dir.filePath(QStringLiteral("Index.plist")));
-    TestSupport::writeAll(store.indexPath(), original);
+    TestSupport::writeAll(store.indexURL(), original);
 
     try {
         store.read();
@@ -349,7 +349,7 @@ void WallpaperStoreTest::textThatCannotBeWrittenBackIsRefused()
     // What the index's text would be written as is refused too, should a tree hold it.
     const PlistPtr root = Plist::fromData(original);
     QVERIFY_THROWS_EXCEPTION(StoreFileError, store.write(root.get()));
-    QFile index(store.indexPath());
+    QFile index(store.indexURL());
     QVERIFY(index.open(QIODevice::ReadOnly));
     QCOMPARE(index.readAll(), original);
 }
@@ -358,7 +358,7 @@ void WallpaperStoreTest::defaultStoreIsUnderHome()
 {
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
-    QCOMPARE(WallpaperStore::defaultStore().indexPath(),
+    QCOMPARE(WallpaperStore::defaultStore().indexURL(),
              home.path() + QStringLiteral("/Library/Application Support/com.apple.wallpaper/Store/Index.plist"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "AuthClient.h"
 #include "AuthService.h"
+#include "AuthServiceAuthorizer.h"
 #include "AwaitTask.h"
 #include "CheckoutService.h"
 #include "Clock.h"
@@ -9,6 +10,7 @@
 #include "DownloadService.h"
 #include "FileSessionStorage.h"
 #include "LibraryService.h"
+#include "NotificationCenter.h"
 #include "Notifier.h"
 #include "PostgrestClient.h"
 #include "PreviewFixtures.h"
@@ -67,15 +69,18 @@ public:
             [web = web.get()](QStringList paths) { return web->previewURLs(std::move(paths)); }, clock);
         catalog = std::make_unique<StoreService>(*repo, *previews, clock);
         queries = std::make_unique<RepositoryEntitlements>(*repo);
-        library = std::make_unique<LibraryService>(*queries, *auth, notifier, clock);
-        checkout = std::make_unique<CheckoutService>(*web);
-        downloads = std::make_unique<DownloadService>(*auth, network, folder.filePath(QStringLiteral("Wallpapers")),
+        requests = std::make_unique<AuthServiceAuthorizer>(*auth);
+        library = std::make_unique<LibraryService>(*queries, *requests, center, notifier, clock);
+        checkout = std::make_unique<CheckoutService>(*web, center);
+        downloads = std::make_unique<DownloadService>(*requests, network, folder.filePath(QStringLiteral("Wallpapers")),
                                                       DownloadTimeouts{timeouts.idle, timeouts.total});
         images = std::make_unique<PreviewImageCache>(folder.filePath(QStringLiteral("Previews")), timeouts);
         links = std::make_unique<DeepLinkHandler>(
-            *auth, *checkout, [this] { return library->sync(); });
-        QObject::connect(checkout.get(), &CheckoutService::libraryResyncRequested, [this] { ++resyncRequests; });
-        QObject::connect(links.get(), &DeepLinkHandler::libraryResyncRequested, [this] { ++resyncRequests; });
+            *auth, *checkout, [this] { return library->sync(); }, center);
+        QObject::connect(&center, &NotificationCenter::posted, [this](const QString &name) {
+            if (name == znShouldResyncLibrary)
+                ++resyncRequests;
+        });
     }
 
     StoreDatabase &db() { return store.store().context().db(); }
@@ -155,6 +160,7 @@ public:
     FileSessionStorage sessions{folder.filePath(QStringLiteral("Sessions"))};
     ShiftedClock clock;
     QNetworkAccessManager network;
+    NotificationCenter center;
     SilentNotifier notifier;
     QString userId;
     int resyncRequests = 0;
@@ -167,6 +173,7 @@ public:
     std::unique_ptr<PreviewURLProvider> previews;
     std::unique_ptr<StoreService> catalog;
     std::unique_ptr<RepositoryEntitlements> queries;
+    std::unique_ptr<AuthServiceAuthorizer> requests;
     std::unique_ptr<LibraryService> library;
     std::unique_ptr<CheckoutService> checkout;
     std::unique_ptr<DownloadService> downloads;

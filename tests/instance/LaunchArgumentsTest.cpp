@@ -11,8 +11,6 @@ class LaunchArgumentsTest : public QObject
 private slots:
     void parse_data();
     void parse();
-    void refused_data();
-    void refused();
     void background();
     void help_data();
     void help();
@@ -36,8 +34,12 @@ void LaunchArgumentsTest::parse_data()
     // The name of an action is never taken for a link, wherever the link stands.
     QTest::newRow("link and action") << QStringList{link, QStringLiteral("--action"), QStringLiteral("lucky")}
                                      << QStringList{link} << true << QStringLiteral("lucky") << false;
+    QTest::newRow("action without a name") << QStringList{QStringLiteral("--action")} << QStringList{} << true
+                                           << QString() << false;
     QTest::newRow("self-test") << QStringList{QStringLiteral("--self-test")} << QStringList{} << false << QString()
                                << true;
+    QTest::newRow("other options ignored") << QStringList{QStringLiteral("--verbose"), link} << QStringList{link}
+                                           << false << QString() << false;
 }
 
 void LaunchArgumentsTest::parse()
@@ -54,26 +56,6 @@ void LaunchArgumentsTest::parse()
     if (hasAction)
         QCOMPARE(*parsed.action, action);
     QCOMPARE(parsed.selfTest, selfTest);
-    QCOMPARE(parsed.error, std::nullopt);
-}
-
-void LaunchArgumentsTest::refused_data()
-{
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("error");
-    const QString link = QStringLiteral("zarnova://checkout/success");
-    QTest::newRow("an unknown option") << QStringList{QStringLiteral("--verbose"), link}
-                                       << QStringLiteral("Unknown option 'verbose'.");
-    QTest::newRow("an action without a name") << QStringList{QStringLiteral("--action")}
-                                              << QStringLiteral("Missing value after '--action'.");
-}
-
-// A command line the app cannot follow is refused, never half followed.
-void LaunchArgumentsTest::refused()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(QString, error);
-    QCOMPARE(LaunchArguments::parse(QStringList{QStringLiteral("zarnova")} + arguments).error, error);
 }
 
 // The login item starts the app with "--background": the tray icon only.
@@ -88,27 +70,19 @@ void LaunchArgumentsTest::help_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("help");
-    QTest::addColumn<bool>("version");
     const QString link = QStringLiteral("zarnova://checkout/success");
-    QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << true << false;
-    QTest::newRow("-h after a link") << QStringList{link, QStringLiteral("-h")} << true << false;
-    QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << false << true;
-    // Before the application object Qt's options are still there; help must not wait for them.
-    QTest::newRow("--help beside a Qt option") << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"),
-                                                              QStringLiteral("--help")}
-                                               << true << false;
-    QTest::newRow("a link only") << QStringList{link} << false << false;
+    QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << true;
+    QTest::newRow("-h after a link") << QStringList{link, QStringLiteral("-h")} << true;
+    QTest::newRow("a link only") << QStringList{link} << false;
     QTest::newRow("an action named like an option") << QStringList{QStringLiteral("--action"), QStringLiteral("-h")}
-                                                    << false << false;
+                                                    << false;
 }
 
-// "--help" and "--version" are answered before the app starts (they need no display).
+// "--help" is answered before the app starts (it needs no display); the rest are not for it.
 void LaunchArgumentsTest::help()
 {
     QFETCH(QStringList, arguments);
-    const LaunchArguments parsed = LaunchArguments::parse(QStringList{QStringLiteral("zarnova")} + arguments);
-    QTEST(parsed.help, "help");
-    QTEST(parsed.version, "version");
+    QTEST(LaunchArguments::parse(QStringList{QStringLiteral("zarnova")} + arguments).help, "help");
 }
 
 QTEST_GUILESS_MAIN(LaunchArgumentsTest)

@@ -24,7 +24,7 @@ void setVariable(const char *name, const QVariant &value)
 void setUserDefault(const QString &key, const QVariant &value)
 {
     if (!value.isNull())
-        preferences()->setValue(key, value);
+        userDefaults()->setValue(key, value);
 }
 
 }
@@ -47,7 +47,7 @@ private slots:
     {
         for (const char *name : overrideVariables)
             qunsetenv(name);
-        preferences()->clear();
+        userDefaults()->clear();
     }
 
     void environmentSelection_data()

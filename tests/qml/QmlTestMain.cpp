@@ -1,5 +1,4 @@
 #include "SignInForm.h"
-#include "TestFailure.h"
 
 #include <QQmlEngine>
 #include <QQuickImageProvider>
@@ -8,6 +7,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
+#include <stdexcept>
 
 Q_IMPORT_QML_PLUGIN(ZarnovaPlugin)
 
@@ -21,7 +21,7 @@ public:
     {
         auto answer = [requestsFail]() -> QCoro::Task<> {
             if (requestsFail)
-                throw TestFailure(QStringLiteral("refused"));
+                throw std::runtime_error("refused");
             co_return;
         };
         auto *form = new SignInForm({[answer](QString) { return answer(); },
@@ -73,7 +73,7 @@ private:
     QStringList m_requests;
 };
 
-// Gives the components the app's module, an empty services module and a throw-away preferences file.
+// Gives the components the app's module, an empty services module and a throw-away user-defaults store.
 class QmlTestSetup : public QObject
 {
     Q_OBJECT

@@ -51,7 +51,7 @@ void ThemeSymbolsTest::everyNamedSymbolIsMapped_data()
 {
     QTest::addColumn<QString>("name");
     static const QRegularExpression symbolLine(QStringLiteral(R"re((?:[sS]ymbol\w*\s*:|Theme\.symbol\()([^;]*))re"));
-    static const QRegularExpression literal(QStringLiteral(R"re((?<!==\s)"([A-Za-z0-9.]+)")re"));
+    static const QRegularExpression literal(QStringLiteral(R"re((?<!==\s)"([a-z0-9.]+)")re"));
     QDirIterator it(QStringLiteral(":/Zarnova"), {QStringLiteral("*.qml")}, QDir::Files,
                     QDirIterator::Subdirectories);
     int found = 0;

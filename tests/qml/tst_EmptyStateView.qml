@@ -8,7 +8,7 @@ Item {
 
     Component {
         id: emptyComponent
-        EmptyStateView { anchors.fill: parent; symbol: "deal"; title: "No deals right now" }
+        EmptyStateView { anchors.fill: parent; symbol: "tag"; title: "No deals right now" }
     }
 
     TestCase {

@@ -122,17 +122,17 @@ Item {
             const menu = card.contextMenu
             tryCompare(menu, "opened", true)
             compare(menu.count, 4)
-            compare(menu.itemAt(0).text, "Set for This Workspace")
+            compare(menu.itemAt(0).text, "Set for This Space")
             compare(menu.itemAt(3).text, "Reveal in File Manager")
             // As a screen reader (and the end-to-end test) chooses it.
             menu.itemAt(1).Accessible.pressAction()
             tryCompare(menu, "opened", false)
             compare(controller.scope, "allSpaces")
-            compare(Preferences.text("zn.defaultScope"), "allSpaces")
+            compare(UserDefaults.text("zn.defaultScope"), "allSpaces")
             compare(controller.applied, ["w3"])
             compare(view.toast.text, "")
             controller.isApplying = false
-            compare(view.toast.text, "Set for All Workspaces.")
+            compare(view.toast.text, "Set for All Spaces.")
         }
 
         function test_toastShowsTheOutcome() {
@@ -145,8 +145,8 @@ Item {
             controller.lastOutcome = ""
             view.setWallpaper(view.screen.cards[0], "thisSpace")
             controller.isApplying = false
-            compare(view.toast.text, "Set for This Workspace.")
-            tryVerify(() => Find.byName(view, "Set for This Workspace.") !== null)
+            compare(view.toast.text, "Set for This Space.")
+            tryVerify(() => Find.byName(view, "Set for This Space.") !== null)
         }
 
         function test_luckyPicksFromThePool() {

@@ -111,7 +111,7 @@ Item {
             compare(lucky.text, "Setting…")
             verify(!button.enabled)
             verify(!lucky.enabled)
-            controller.lastOutcome = "Set for This Workspace."
+            controller.lastOutcome = "Set for This Space."
             controller.isApplying = false
             compare(button.text, "Set Wallpaper")
             compare(lucky.text, "I’m Feeling Lucky")
@@ -121,9 +121,9 @@ Item {
 
         function test_scopeFromThePanel() {
             const view = make(true, 2, null)
-            Find.byName(view, "All Workspaces").clicked()
+            Find.byName(view, "All Spaces").clicked()
             compare(controller.scope, "allSpaces")
-            compare(Preferences.text("zn.defaultScope"), "allSpaces")
+            compare(UserDefaults.text("zn.defaultScope"), "allSpaces")
         }
 
         function test_hoverHighlightsOnlyEnabledRows() {

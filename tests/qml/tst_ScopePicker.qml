@@ -16,7 +16,7 @@ Item {
         controller: controller
     }
 
-    // The wallpaper service's scope reads as its enum's value: 0 is this workspace, 1 all workspaces.
+    // The wallpaper service's scope reads as its enum's value: 0 is this Space, 1 all Spaces.
     QtObject {
         id: serviceController
         property int scope: 1
@@ -42,30 +42,30 @@ Item {
 
         function test_showsTheControllerScope() {
             controller.scope = "thisSpace"
-            verify(segment("This Workspace").selected)
-            verify(!segment("All Workspaces").selected)
+            verify(segment("This Space").selected)
+            verify(!segment("All Spaces").selected)
             compare(picker.Accessible.name, "Apply wallpaper to")
         }
 
         function test_showsTheServiceScope() {
             const option = title => Array.from(servicePicker.children).find(child => child.text === title)
             serviceController.scope = 1
-            verify(option("All Workspaces").selected)
-            verify(!option("This Workspace").selected)
+            verify(option("All Spaces").selected)
+            verify(!option("This Space").selected)
             serviceController.scope = 0
-            verify(option("This Workspace").selected)
+            verify(option("This Space").selected)
         }
 
         function test_choosingSetsTheScopeAndTheDefault_data() {
-            return [ { tag: "all", title: "All Workspaces", scope: "allSpaces" },
-                     { tag: "this", title: "This Workspace", scope: "thisSpace" } ]
+            return [ { tag: "all", title: "All Spaces", scope: "allSpaces" },
+                     { tag: "this", title: "This Space", scope: "thisSpace" } ]
         }
 
         function test_choosingSetsTheScopeAndTheDefault(data) {
             controller.scope = data.scope === "thisSpace" ? "allSpaces" : "thisSpace"
             mouseClick(segment(data.title))
             compare(controller.scope, data.scope)
-            compare(Preferences.text("zn.defaultScope"), data.scope)
+            compare(UserDefaults.text("zn.defaultScope"), data.scope)
         }
     }
 }

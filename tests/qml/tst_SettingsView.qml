@@ -147,21 +147,21 @@ Item {
         function test_defaultScopeIsTheScopePickersChoice() {
             const view = make()
             showTab(view, "Wallpaper")
-            verify(named(view, "“All Workspaces” updates every workspace on every display and verifies the change stuck. "
+            verify(named(view, "“All Spaces” updates every desktop on every display and verifies the change stuck. "
                                + "If a desktop update changes the wallpaper system, the app falls back to updating "
                                + "desktops as you switch to them — and tells you so."))
             const sheetPicker = createTemporaryObject(pickerComponent, parent, { controller: controller })
             const settingsPicker = Find.byObjectName(view, "defaultScope")
             compare(settingsPicker.Accessible.name, "Default scope")
 
-            mouseClick(Find.byName(settingsPicker, "All Workspaces"))
+            mouseClick(Find.byName(settingsPicker, "All Spaces"))
             compare(controller.scope, "allSpaces")
-            compare(Preferences.text("zn.defaultScope"), "allSpaces")
-            verify(Find.byName(sheetPicker, "All Workspaces").selected)
+            compare(UserDefaults.text("zn.defaultScope"), "allSpaces")
+            verify(Find.byName(sheetPicker, "All Spaces").selected)
 
-            mouseClick(Find.byName(sheetPicker, "This Workspace"))
-            verify(Find.byName(settingsPicker, "This Workspace").selected)
-            verify(!Find.byName(settingsPicker, "All Workspaces").selected)
+            mouseClick(Find.byName(sheetPicker, "This Space"))
+            verify(Find.byName(settingsPicker, "This Space").selected)
+            verify(!Find.byName(settingsPicker, "All Spaces").selected)
         }
 
         function test_launchAtLogin_data() {

@@ -8,6 +8,7 @@
 #include "LibraryService.h"
 #include "Log.h"
 #include "LogCapture.h"
+#include "NotificationCenter.h"
 #include "Notifier.h"
 #include "PostgrestClient.h"
 #include "RepositoryEntitlements.h"
@@ -144,8 +145,9 @@ QStringList SecretsTest::signedInRun()
     SupabaseRepository repository(postgrest);
     RepositoryEntitlements entitlements(repository);
     ServiceAuthorizer authorizer(*m_auth);
+    NotificationCenter center;
     DroppedNotifications notifier;
-    LibraryService library(entitlements, authorizer, notifier, m_clock);
+    LibraryService library(entitlements, authorizer, center, notifier, m_clock);
     await(library.sync());
     if (!library.owns(QStringLiteral("w1")))
         qFatal("the library sync did not see the owned wallpaper");
@@ -183,7 +185,7 @@ QStringList SecretsTest::signedInRun()
     await(library.sync());
 
     // The settings the screens keep, so the settings file is there to be read.
-    AppConfig::preferences()->setValue(QStringLiteral("zn.lastSignedInEmail.probe"), email);
+    AppConfig::userDefaults()->setValue(QStringLiteral("zn.lastSignedInEmail.probe"), email);
     await(m_auth->signOut());
     secrets.removeAll(QString());
     return secrets;
@@ -203,8 +205,8 @@ void SecretsTest::sessionFileIsPrivateAndTokensStayOutOfSettings()
     QVERIFY(stored.open(QIODevice::ReadOnly));
     QVERIFY(stored.readAll().contains(session.refreshToken.toUtf8()));
 
-    AppConfig::preferences()->setValue(QStringLiteral("zn.probe"), true);
-    const QString settingsFile = AppConfig::preferences()->fileName();
+    AppConfig::userDefaults()->setValue(QStringLiteral("zn.probe"), true);
+    const QString settingsFile = AppConfig::userDefaults()->fileName();
     QVERIFY(QFile::exists(settingsFile));
     QVERIFY(settingsFile.startsWith(m_home.path()));
 

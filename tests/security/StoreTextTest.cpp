@@ -1,6 +1,7 @@
 #include "AppAgainstStore.h"
 #include "AppCommands.h"
 #include "AppEnvironment.h"
+#include "NotificationCenter.h"
 #include "RawHttpServer.h"
 #include "StoreDatabase.h"
 #include "StoreService.h"
@@ -49,8 +50,9 @@ private slots:
                                   .arg(tracker->url(QStringLiteral("/track.png")).toString());
         store->store().context().db().run(QStringLiteral("UPDATE wallpapers SET title = ?"), {title});
 
+        NotificationCenter notifications;
         AppCommands commands;
-        const std::unique_ptr<AppEnvironment> env = AppEnvironment::live();
+        const std::unique_ptr<AppEnvironment> env = AppEnvironment::live(notifications);
         env->inject();
         qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "AppCommands", &commands);
         QQmlApplicationEngine engine;

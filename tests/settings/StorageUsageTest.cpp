@@ -2,12 +2,12 @@
 #include "FileSystemError.h"
 #include "LogCapture.h"
 #include "StorageUsage.h"
-#include "TestFailure.h"
 
 #include <QCoroSignal>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <stdexcept>
 
 // A door a measurement waits behind until the test opens it.
 class Gate : public QObject
@@ -100,7 +100,7 @@ void StorageUsageTest::failedPurgeIsLoggedAndStillReadsTheSize()
         shelf.bytes = 2'100'000;
         if (fileSystemError)
             throw FileSystemError(QStringLiteral("Permission denied"));
-        throw TestFailure(QStringLiteral("disk gone"));
+        throw std::runtime_error("disk gone");
     });
     await(usage.refreshed());
     LogCapture log;

@@ -1,6 +1,6 @@
 #include "CatalogFixtures.h"
 #include "LibraryScreenModel.h"
-#include "TrayPanelModel.h"
+#include "MenuBarPanelModel.h"
 #include "RelativeTime.h"
 
 #include <QTest>
@@ -164,8 +164,8 @@ void LibraryModelsTest::syncErrorAction()
 
 void LibraryModelsTest::toastTexts()
 {
-    QCOMPARE(LibraryScreenModel::setToastText(std::nullopt, SetScope::thisSpace), QStringLiteral("Set for This Workspace."));
-    QCOMPARE(LibraryScreenModel::setToastText(QString(), SetScope::allSpaces), QStringLiteral("Set for All Workspaces."));
+    QCOMPARE(LibraryScreenModel::setToastText(std::nullopt, SetScope::thisSpace), QStringLiteral("Set for This Space."));
+    QCOMPARE(LibraryScreenModel::setToastText(QString(), SetScope::allSpaces), QStringLiteral("Set for All Spaces."));
     QCOMPARE(LibraryScreenModel::setToastText(QStringLiteral("Couldn’t set it."), SetScope::allSpaces),
              QStringLiteral("Couldn’t set it."));
     QCOMPARE(LibraryScreenModel::luckyToastText(std::nullopt), QStringLiteral("Set a surprise wallpaper."));
@@ -176,30 +176,30 @@ void LibraryModelsTest::panelBody_data()
     QTest::addColumn<SignInStatus>("signIn");
     QTest::addColumn<int>("owned");
     QTest::addColumn<Membership>("membership");
-    QTest::addColumn<TrayPanelBody>("body");
+    QTest::addColumn<MenuBarBody>("body");
     QTest::addColumn<int>("tiles");
     QTest::addColumn<int>("luckyPoolSize");
 
     // The catalog holds 20 wallpapers.
-    QTest::newRow("signed out") << SignInStatus::signedOut << 0 << Membership::none << TrayPanelBody::signedOut << 0
+    QTest::newRow("signed out") << SignInStatus::signedOut << 0 << Membership::none << MenuBarBody::signedOut << 0
                                 << 0;
     QTest::newRow("member without purchases") << SignInStatus::signedIn << 0 << Membership::active
-                                              << TrayPanelBody::noWallpapers << 0 << 20;
-    QTest::newRow("twelve owned") << SignInStatus::signedIn << 12 << Membership::none << TrayPanelBody::quickSet << 12
+                                              << MenuBarBody::noWallpapers << 0 << 20;
+    QTest::newRow("twelve owned") << SignInStatus::signedIn << 12 << Membership::none << MenuBarBody::quickSet << 12
                                   << 12;
     QTest::newRow("fifteen owned: twelve tiles, the pool uncapped")
-        << SignInStatus::signedIn << 15 << Membership::none << TrayPanelBody::quickSet << 12 << 15;
+        << SignInStatus::signedIn << 15 << Membership::none << MenuBarBody::quickSet << 12 << 15;
 }
 
 void LibraryModelsTest::panelBody()
 {
     QFETCH(SignInStatus, signIn);
     QFETCH(Membership, membership);
-    QFETCH(TrayPanelBody, body);
+    QFETCH(MenuBarBody, body);
     QFETCH(int, luckyPoolSize);
     QFETCH(int, owned);
     QFETCH(int, tiles);
-    const auto model = TrayPanelModel::from(signIn, wallpapers(20), firstIDs(owned),
+    const auto model = MenuBarPanelModel::from(signIn, wallpapers(20), firstIDs(owned),
                                                membership);
     QCOMPARE(model.body, body);
     QCOMPARE(model.ownedRecent.size(), tiles);
@@ -212,13 +212,13 @@ void LibraryModelsTest::panelBody()
 
 void LibraryModelsTest::panelSelection()
 {
-    const auto model = TrayPanelModel::from(SignInStatus::signedIn, wallpapers(20), IDs{"w3", "w7"},
+    const auto model = MenuBarPanelModel::from(SignInStatus::signedIn, wallpapers(20), IDs{"w3", "w7"},
                                                Membership::none);
     QCOMPARE(model.selection(std::nullopt)->id, QStringLiteral("w3"));
     // A selection stays, even one no longer among the tiles.
     QCOMPARE(model.selection(wallpaper(QStringLiteral("w7")))->id, QStringLiteral("w7"));
     QCOMPARE(model.selection(wallpaper(QStringLiteral("old")))->id, QStringLiteral("old"));
-    const auto empty = TrayPanelModel::from(SignInStatus::signedIn, wallpapers(3), IDs{}, Membership::none);
+    const auto empty = MenuBarPanelModel::from(SignInStatus::signedIn, wallpapers(3), IDs{}, Membership::none);
     QCOMPARE(empty.selection(std::nullopt), std::nullopt);
 }
 

@@ -1,10 +1,9 @@
 #include "SignInForm.h"
-#include "AwaitTask.h"
-#include "TestFailure.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
+#include <stdexcept>
 
 namespace {
 
@@ -20,13 +19,13 @@ struct FakeAuth {
             [this](QString email) -> QCoro::Task<> {
                 sentTo << email;
                 if (fails)
-                    throw TestFailure(QStringLiteral("rate limited"));
+                    throw std::runtime_error("rate limited");
                 co_return;
             },
             [this](QString email, QString code) -> QCoro::Task<> {
                 verified << qMakePair(email, code);
                 if (fails)
-                    throw TestFailure(QStringLiteral("otp expired"));
+                    throw std::runtime_error("otp expired");
                 co_return;
             },
         };
@@ -76,7 +75,7 @@ void SignInFormTest::emptyAddressSendsNothing()
     FakeAuth auth;
     SignInForm form(auth.requests());
     QVERIFY(!form.canSendCode());
-    await(form.sendCodeTask());
+    QCoro::waitFor(form.sendCodeTask());
     QVERIFY(auth.sentTo.isEmpty());
     QCOMPARE(form.stage(), SignInForm::Stage::email);
 }
@@ -86,7 +85,7 @@ void SignInFormTest::sentCodeMovesToTheCodeStage()
     FakeAuth auth;
     SignInForm form(auth.requests());
     form.setEmail(QStringLiteral(" Jane@Example.com"));
-    await(form.sendCodeTask());
+    QCoro::waitFor(form.sendCodeTask());
     QCOMPARE(auth.sentTo, QStringList{QStringLiteral(" Jane@Example.com")});
     QCOMPARE(form.stage(), SignInForm::Stage::code);
     QVERIFY(!form.busy());
@@ -99,7 +98,7 @@ void SignInFormTest::failedSendShowsTheFixedMessage()
     auth.fails = true;
     SignInForm form(auth.requests());
     form.setEmail(QStringLiteral("jane@example.com"));
-    await(form.sendCodeTask());
+    QCoro::waitFor(form.sendCodeTask());
     QCOMPARE(form.error(), SignInForm::sendFailedMessage);
     QCOMPARE(form.stage(), SignInForm::Stage::email);
     QVERIFY(!form.busy());
@@ -110,11 +109,11 @@ void SignInFormTest::failedCodeKeepsTheStageAndTheError()
     FakeAuth auth;
     SignInForm form(auth.requests());
     form.setEmail(QStringLiteral("jane@example.com"));
-    await(form.sendCodeTask());
+    QCoro::waitFor(form.sendCodeTask());
     auth.fails = true;
     form.setCode(QStringLiteral("12345678"));
     QSignalSpy signedIn(&form, &SignInForm::signedIn);
-    await(form.verifyTask());
+    QCoro::waitFor(form.verifyTask());
     QCOMPARE(form.error(), SignInForm::verifyFailedMessage);
     QCOMPARE(form.stage(), SignInForm::Stage::code);
     QCOMPARE(form.code(), QStringLiteral("12345678"));
@@ -129,10 +128,10 @@ void SignInFormTest::verifiedCodeSignsIn()
     FakeAuth auth;
     SignInForm form(auth.requests());
     form.setEmail(QStringLiteral("jane@example.com"));
-    await(form.sendCodeTask());
+    QCoro::waitFor(form.sendCodeTask());
     form.setCode(QStringLiteral("123456"));
     QSignalSpy signedIn(&form, &SignInForm::signedIn);
-    await(form.verifyTask());
+    QCoro::waitFor(form.verifyTask());
     QCOMPARE(signedIn.count(), 1);
     QCOMPARE(auth.verified, (QList<QPair<QString, QString>>{{"jane@example.com", "123456"}}));
 }
@@ -142,10 +141,10 @@ void SignInFormTest::differentEmailClearsTheError()
     FakeAuth auth;
     SignInForm form(auth.requests());
     form.setEmail(QStringLiteral("jane@example.com"));
-    await(form.sendCodeTask());
+    QCoro::waitFor(form.sendCodeTask());
     auth.fails = true;
     form.setCode(QStringLiteral("12345678"));
-    await(form.verifyTask());
+    QCoro::waitFor(form.verifyTask());
     form.useDifferentEmail();
     QCOMPARE(form.stage(), SignInForm::Stage::email);
     QCOMPARE(form.error(), std::nullopt);

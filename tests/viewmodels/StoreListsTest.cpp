@@ -138,19 +138,19 @@ void StoreListsTest::emptyState_data()
     QTest::addColumn<BrowseFilter>("filter");
     QTest::addColumn<QString>("search");
     QTest::addColumn<EmptyState>("expected");
-    const EmptyState noPacksMatch{"search", "No matches", "No packs match “zz”.", std::nullopt};
+    const EmptyState noPacksMatch{"magnifyingglass", "No matches", "No packs match “zz”.", std::nullopt};
     QTest::newRow("packs search") << BrowseFilter::packs << QStringLiteral("zz") << noPacksMatch;
     QTest::newRow("deals search") << BrowseFilter::deals << QStringLiteral("zz")
-                                  << EmptyState{"search", "No matches", "No wallpapers match “zz”.",
+                                  << EmptyState{"magnifyingglass", "No matches", "No wallpapers match “zz”.",
                                                 std::nullopt};
     QTest::newRow("all") << BrowseFilter::allWallpapers << QString()
-                         << EmptyState{"library", "No wallpapers yet",
+                         << EmptyState{"photo.on.rectangle.angled", "No wallpapers yet",
                                        "Pull to refresh, or check back soon for new art.", QStringLiteral("Refresh")};
     QTest::newRow("packs") << BrowseFilter::packs << QString()
-                           << EmptyState{"noPacks", "No packs yet",
+                           << EmptyState{"square.stack.3d.up.slash", "No packs yet",
                                          "Curated collections will show up here.", QStringLiteral("Refresh")};
     QTest::newRow("deals") << BrowseFilter::deals << QString()
-                           << EmptyState{"deal", "No deals right now",
+                           << EmptyState{"tag", "No deals right now",
                                          "Sale wallpapers will appear here when they drop.", QStringLiteral("Refresh")};
 }
 

@@ -23,10 +23,10 @@ void ToastStateTest::hidesAfterItsDuration()
     FakeClock clock;
     ToastState toast(clock);
     QSignalSpy changes(&toast, &ToastState::textChanged);
-    toast.flash(QStringLiteral("Set for This Workspace."));
-    QCOMPARE(toast.text(), QStringLiteral("Set for This Workspace."));
+    toast.flash(QStringLiteral("Set for This Space."));
+    QCOMPARE(toast.text(), QStringLiteral("Set for This Space."));
     clock.advance(2599ms);
-    QCOMPARE(toast.text(), QStringLiteral("Set for This Workspace."));
+    QCOMPARE(toast.text(), QStringLiteral("Set for This Space."));
     clock.advance(1ms);
     QCOMPARE(toast.text(), QString());
     QCOMPARE(changes.count(), 2);
@@ -51,11 +51,11 @@ void ToastStateTest::sameTextAgainRestartsItsTime()
 {
     FakeClock clock;
     ToastState toast(clock);
-    toast.flash(QStringLiteral("Set for All Workspaces."));
+    toast.flash(QStringLiteral("Set for All Spaces."));
     clock.advance(2000ms);
-    toast.flash(QStringLiteral("Set for All Workspaces."));
+    toast.flash(QStringLiteral("Set for All Spaces."));
     clock.advance(600ms);
-    QCOMPARE(toast.text(), QStringLiteral("Set for All Workspaces."));
+    QCOMPARE(toast.text(), QStringLiteral("Set for All Spaces."));
     clock.advance(2000ms);
     QCOMPARE(toast.text(), QString());
 }

@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "Log.h"
+#include "NotificationCenter.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
@@ -9,8 +10,10 @@ namespace {
 const QString notificationsService = QStringLiteral("org.freedesktop.Notifications");
 }
 
-AppDelegate::AppDelegate(QDBusConnection sessionBus, QDBusConnection systemBus, QObject *parent)
+AppDelegate::AppDelegate(NotificationCenter &notifications, QDBusConnection sessionBus,
+                         QDBusConnection systemBus, QObject *parent)
     : QObject(parent)
+    , m_notifications(notifications)
     , m_sessionBus(std::move(sessionBus))
     , m_systemBus(std::move(systemBus))
 {
@@ -63,5 +66,5 @@ void AppDelegate::prepareForSleep(bool start)
 
 void AppDelegate::didWake()
 {
-    emit libraryResyncRequested();
+    m_notifications.post(znShouldResyncLibrary);
 }

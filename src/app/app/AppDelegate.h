@@ -3,6 +3,8 @@
 #include <QDBusConnection>
 #include <QObject>
 
+class NotificationCenter;
+
 // Launch-time duties that belong to the desktop session rather than to any service:
 // whether notifications can be shown, and resyncing after the machine wakes.
 class AppDelegate : public QObject
@@ -10,13 +12,10 @@ class AppDelegate : public QObject
     Q_OBJECT
 public:
     // The buses are injected so tests can hand in private or disconnected ones.
-    AppDelegate(QDBusConnection sessionBus, QDBusConnection systemBus, QObject *parent = nullptr);
+    AppDelegate(NotificationCenter &notifications, QDBusConnection sessionBus,
+                QDBusConnection systemBus, QObject *parent = nullptr);
 
     void applicationDidFinishLaunching();
-
-signals:
-    // The machine woke: the library may have missed changes meanwhile.
-    void libraryResyncRequested();
 
 public slots:
     void didWake();
@@ -28,6 +27,7 @@ private:
     void requestNotificationPermission();
     void observeWake();
 
+    NotificationCenter &m_notifications;
     QDBusConnection m_sessionBus;
     QDBusConnection m_systemBus;
 };

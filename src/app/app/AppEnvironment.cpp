@@ -4,6 +4,7 @@
 #include "AppVersion.h"
 #include "AuthClient.h"
 #include "AuthService.h"
+#include "AuthServiceAuthorizer.h"
 #include "CartService.h"
 #include "CheckoutNavigationPolicy.h"
 #include "CheckoutService.h"
@@ -78,7 +79,7 @@ AppEnvironment::AppEnvironment() = default;
 
 AppEnvironment::~AppEnvironment() = default;
 
-std::unique_ptr<AppEnvironment> AppEnvironment::live()
+std::unique_ptr<AppEnvironment> AppEnvironment::live(NotificationCenter &notifications)
 {
     std::unique_ptr<AppEnvironment> env(new AppEnvironment());
     Clock &clock = SystemClock::shared();
@@ -114,12 +115,13 @@ std::unique_ptr<AppEnvironment> AppEnvironment::live()
 
     // 9. The library, synced on a timer and on resync requests; new items shown as notifications.
     env->m_entitlements = std::make_unique<RepositoryEntitlements>(*env->m_repository);
+    env->m_authorizer = std::make_unique<AuthServiceAuthorizer>(*env->m_auth);
     env->m_notifier = std::make_unique<DesktopNotifier>(
         QDBusConnection::sessionBus(),
         DesktopNotifier::Identity{QString::fromLatin1(AppConfig::appName), QString::fromLatin1(Log::subsystem),
                                   QString::fromLatin1(Log::subsystem)});
-    env->m_library = std::make_unique<LibraryService>(*env->m_entitlements, *env->m_auth, *env->m_notifier,
-                                                      clock);
+    env->m_library = std::make_unique<LibraryService>(*env->m_entitlements, *env->m_authorizer, notifications,
+                                                      *env->m_notifier, clock);
     // An owned wallpaper never goes into the cart.
     CartService &cart = *env->m_cart;
     LibraryService &library = *env->m_library;
@@ -138,23 +140,19 @@ std::unique_ptr<AppEnvironment> AppEnvironment::live()
                      });
 
     // 10. Originals of owned wallpapers, kept as data: a cache cleaner must not blank the desktop.
-    env->m_downloads = std::make_unique<DownloadService>(*env->m_auth, *env->m_network,
+    env->m_downloads = std::make_unique<DownloadService>(*env->m_authorizer, *env->m_network,
                                                          AppConfig::wallpapersDirectory());
     // 11. Checkout, with the web API client.
-    env->m_checkout = std::make_unique<CheckoutService>(*env->m_webAPI);
-    QObject::connect(env->m_checkout.get(), &CheckoutService::libraryResyncRequested, &library,
-                     &LibraryService::startSync);
+    env->m_checkout = std::make_unique<CheckoutService>(*env->m_webAPI, notifications);
     // 12. The wallpaper controller with its own engine over the system's wallpaper store.
     env->m_wallpaperPlatform = LinuxWallpaperPlatform::forThisSession();
     auto engine = std::make_unique<WallpaperEngine>(WallpaperStore::defaultStore(), *env->m_wallpaperPlatform,
                                                     WallpaperEngine::defaultBackupDirectory());
     env->m_wallpaper = std::make_unique<WallpaperController>(*env->m_downloads, std::move(engine), &mainScreenSize,
-                                                             AppConfig::preferences());
+                                                             AppConfig::userDefaults());
     // 13. Deep links, and what the main window runs after a confirmed purchase.
     const auto syncLibrary = [library = &library]() { return library->sync(); };
-    env->m_deepLinks = std::make_unique<DeepLinkHandler>(*env->m_auth, *env->m_checkout, syncLibrary);
-    QObject::connect(env->m_deepLinks.get(), &DeepLinkHandler::libraryResyncRequested, &library,
-                     &LibraryService::startSync);
+    env->m_deepLinks = std::make_unique<DeepLinkHandler>(*env->m_auth, *env->m_checkout, syncLibrary, notifications);
     env->m_purchaseCompletion = std::make_unique<PurchaseCompletion>(*env->m_auth, syncLibrary, clock);
     // The settings: launched at login into the tray, without the main window.
     env->m_loginItems = std::make_unique<XdgAutostartLoginItems>(
@@ -162,20 +160,21 @@ std::unique_ptr<AppEnvironment> AppEnvironment::live()
         XdgAutostartLoginItems::Entry{QGuiApplication::desktopFileName(), QString::fromLatin1(AppConfig::appName),
                                       QGuiApplication::desktopFileName(),
                                       {QCoreApplication::applicationFilePath(), QStringLiteral("--background")}});
-    env->m_launchAtLogin = std::make_unique<LaunchAtLogin>(*env->m_loginItems, AppConfig::preferences());
+    env->m_launchAtLogin = std::make_unique<LaunchAtLogin>(*env->m_loginItems, AppConfig::userDefaults());
     DownloadService &downloads = *env->m_downloads;
     env->m_storageUsage = std::make_unique<StorageUsage>([&downloads] { return downloads.cacheSizeBytes(); },
                                                          [&downloads] { downloads.purgeCache(); });
 
     // After the services, the updater: its checker, started only when the build carries a real key.
     UpdateChecker::Config updates{UpdateChecker::feedURL(AppConfig::siteURL()), buildUpdateSigningKey(), installedRelease()};
-    env->m_updateChecker = std::make_unique<UpdateChecker>(*env->m_network, clock, AppConfig::preferences(), std::move(updates));
+    env->m_updateChecker = std::make_unique<UpdateChecker>(*env->m_network, clock, AppConfig::userDefaults(), std::move(updates));
     env->m_updater = std::make_unique<UpdaterViewModel>(*env->m_updateChecker);
     return env;
 }
 
 void AppEnvironment::inject()
 {
+    qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "AppEnvironment", this);
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "AuthService", m_auth.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "StoreService", m_store.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "CartService", m_cart.get());
@@ -187,6 +186,7 @@ void AppEnvironment::inject()
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "PurchaseCompletion", m_purchaseCompletion.get());
     qmlRegisterSingletonType<CheckoutNavigationPolicy>("Zarnova.Services", 1, 0, "CheckoutNavigationPolicy",
                                                        [](QQmlEngine *, QJSEngine *) { return new CheckoutNavigationPolicy; });
+    qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "PreviewURLProvider", m_previews.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "LaunchAtLogin", m_launchAtLogin.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "StorageUsage", m_storageUsage.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "DataFolder", m_dataFolder.get());

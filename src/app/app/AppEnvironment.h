@@ -15,8 +15,10 @@ class LaunchAtLogin;
 class LibraryService;
 class LinuxWallpaperPlatform;
 class LoginItems;
+class NotificationCenter;
 class Notifier;
 class PurchaseCompletion;
+class RequestAuthorizer;
 class WallpaperController;
 class PostgrestClient;
 class PreviewURLProvider;
@@ -38,9 +40,9 @@ class AppEnvironment : public QObject
 public:
     ~AppEnvironment() override;
 
-    // Builds the whole service graph for this process; the library resyncs when checkout or a
-    // deep link asks it to.
-    static std::unique_ptr<AppEnvironment> live();
+    // Builds the whole service graph for this process; services post in-process notifications
+    // on `notifications`, and the library resyncs on its requests there.
+    static std::unique_ptr<AppEnvironment> live(NotificationCenter &notifications);
 
     // Publishes this environment and every service to QML, module "Zarnova.Services":
     // the one registration point through which every scene reaches them.
@@ -84,6 +86,7 @@ private:
     std::unique_ptr<StoreService> m_store;
     std::unique_ptr<CartService> m_cart;
     std::unique_ptr<EntitlementQueries> m_entitlements;
+    std::unique_ptr<RequestAuthorizer> m_authorizer;
     std::unique_ptr<Notifier> m_notifier;
     std::unique_ptr<LibraryService> m_library;
     std::unique_ptr<DownloadService> m_downloads;

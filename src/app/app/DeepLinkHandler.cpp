@@ -4,16 +4,17 @@
 #include "AuthService.h"
 #include "CheckoutService.h"
 #include "Log.h"
-#include "ZarnovaError.h"
+#include "NotificationCenter.h"
 
 #include <QPointer>
 
 DeepLinkHandler::DeepLinkHandler(AuthService &auth, CheckoutService &checkout, LibrarySync library,
-                                 QObject *parent)
+                                 NotificationCenter &notifications, QObject *parent)
     : QObject(parent)
     , m_auth(auth)
     , m_checkout(checkout)
     , m_library(std::move(library))
+    , m_notifications(notifications)
 {
 }
 
@@ -27,7 +28,7 @@ void DeepLinkHandler::handle(const QString &link)
     if (host == u"checkout") {
         // Closes an open checkout sheet without its success path: the site has said it all.
         m_checkout.setPending(std::nullopt);
-        emit libraryResyncRequested();
+        m_notifications.post(znShouldResyncLibrary);
         claimAndSync();
     } else if (host == u"auth") {
         signIn(url);
@@ -43,7 +44,7 @@ QCoro::Task<> DeepLinkHandler::claimAndSync()
         co_return;
     try {
         co_await m_library();
-    } catch (const ZarnovaError &) {
+    } catch (const std::exception &) {
     }
 }
 
@@ -52,8 +53,8 @@ QCoro::Task<> DeepLinkHandler::signIn(QUrl url)
     QPointer self(this);
     try {
         co_await m_auth.handleSignInLink(url);
-    } catch (const ZarnovaError &error) {
-        qCCritical(Log::auth, "sign-in link failed: %s", qUtf8Printable(error.description()));
+    } catch (const std::exception &error) {
+        qCCritical(Log::auth, "sign-in link failed: %s", error.what());
         if (self)
             setLastError(signInLinkFailed);
     }

@@ -9,6 +9,7 @@
 
 class AuthService;
 class CheckoutService;
+class NotificationCenter;
 
 // Turns the links that reach the app ("zarnova://auth…" from the sign-in e-mail,
 // "zarnova://checkout…" after a purchase on the web site) into actions. Main thread only.
@@ -24,7 +25,8 @@ public:
     static inline const QString signInLinkFailed =
         QStringLiteral("Couldn't finish signing you in from that link — it may have expired. Sign in with your email instead.");
 
-    DeepLinkHandler(AuthService &auth, CheckoutService &checkout, LibrarySync library, QObject *parent = nullptr);
+    DeepLinkHandler(AuthService &auth, CheckoutService &checkout, LibrarySync library,
+                    NotificationCenter &notifications, QObject *parent = nullptr);
 
     // Takes a link as it was delivered: the scheme is compared as written, before URL parsing
     // lowers its case. Returns at once; the slow work continues in tasks of its own. Never throws.
@@ -35,8 +37,6 @@ public:
     Q_INVOKABLE void clearLastError();
 
 signals:
-    // Asks the library to sync now: a checkout ended on the store's side.
-    void libraryResyncRequested();
     void lastErrorChanged();
 
 private:
@@ -48,5 +48,6 @@ private:
     AuthService &m_auth;
     CheckoutService &m_checkout;
     LibrarySync m_library;
+    NotificationCenter &m_notifications;
     std::optional<QString> m_lastError;
 };

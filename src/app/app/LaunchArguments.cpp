@@ -1,27 +1,26 @@
 #include "LaunchArguments.h"
 
-#include <QCommandLineParser>
-
 LaunchArguments LaunchArguments::parse(const QStringList &arguments)
 {
-    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption versionOption(QStringLiteral("version"));
-    const QCommandLineOption actionOption(QStringLiteral("action"), QString(), QStringLiteral("NAME"));
-    const QCommandLineOption backgroundOption(QStringLiteral("background"));
-    const QCommandLineOption selfTestOption(QStringLiteral("self-test"));
-    QCommandLineParser parser;
-    parser.addOptions({helpOption, versionOption, actionOption, backgroundOption, selfTestOption});
-
+    static const QString actionOption = QStringLiteral("--action");
+    static const QString actionPrefix = actionOption + u'=';
     LaunchArguments parsed;
-    if (!parser.parse(arguments))
-        parsed.error = parser.errorText();
-    parsed.help = parser.isSet(helpOption);
-    parsed.version = parser.isSet(versionOption);
-    parsed.background = parser.isSet(backgroundOption);
-    parsed.selfTest = parser.isSet(selfTestOption);
-    if (parser.isSet(actionOption))
-        parsed.action = parser.value(actionOption);
-    parsed.links = parser.positionalArguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
+            parsed.help = true;
+        else if (argument == QLatin1String("--self-test"))
+            parsed.selfTest = true;
+        else if (argument == QLatin1String("--background"))
+            parsed.background = true;
+        else if (argument == actionOption)
+            // The name is the next argument, never a link.
+            parsed.action = i + 1 < arguments.size() ? arguments.at(++i) : QString();
+        else if (argument.startsWith(actionPrefix))
+            parsed.action = argument.mid(actionPrefix.size());
+        else if (!argument.startsWith(u'-'))
+            parsed.links << argument;
+    }
     return parsed;
 }
 
@@ -41,8 +40,5 @@ QString LaunchArguments::usage()
         "                  you own, \"previous\" puts back the desktop pictures from before the last\n"
         "                  change to every workspace.\n"
         "  --background    Start in the tray without the main window, as at login.\n"
-        "  -h, --help      Show this text.\n"
-        "  --version       Show the version.\n"
-        "\n"
-        "Exit status: 0 when done, 1 when the app could not start, 2 on wrong usage.\n");
+        "  -h, --help      Show this text.\n");
 }

@@ -2,7 +2,6 @@
 
 #include "AuthService.h"
 #include "Clock.h"
-#include "ZarnovaError.h"
 
 #include <QPointer>
 
@@ -27,7 +26,7 @@ QCoro::Task<> PurchaseCompletion::finishPurchase()
             co_return;
         try {
             co_await m_library();
-        } catch (const ZarnovaError &) {
+        } catch (const std::exception &) {
             // The library publishes its own sync error; the next refresh still runs.
         }
     }

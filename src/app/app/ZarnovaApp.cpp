@@ -9,11 +9,11 @@
 #include "DesktopActions.h"
 #include "LaunchArguments.h"
 #include "LaunchFeedback.h"
-#include "LibraryService.h"
 #include "Log.h"
+#include "MenuBarExtra.h"
+#include "NotificationCenter.h"
 #include "PurchaseCompletion.h"
 #include "SingleInstance.h"
-#include "TrayIcon.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -87,13 +87,8 @@ int ZarnovaApp::run(int argc, char *argv[])
     QStringList rawArguments;
     for (int i = 0; i < argc; ++i)
         rawArguments << QString::fromLocal8Bit(argv[i]);
-    const LaunchArguments early = LaunchArguments::parse(rawArguments);
-    if (early.help) {
+    if (LaunchArguments::parse(rawArguments).help) {
         std::fputs(qUtf8Printable(LaunchArguments::usage()), stdout);
-        return 0;
-    }
-    if (early.version) {
-        std::printf("zarnova %s (%s)\n", ZN_VERSION, ZN_BUILD_NUMBER);
         return 0;
     }
     QApplication::setOrganizationName(QStringLiteral("Zarnova"));
@@ -105,12 +100,7 @@ int ZarnovaApp::run(int argc, char *argv[])
     app.setProperty("buildNumber", QStringLiteral(ZN_BUILD_NUMBER));
     QApplication::setWindowIcon(AppIcon::icon());
     Log::installMessageHandler();
-    // Qt has taken its own options by now: whatever is left unknown is a mistake.
     const LaunchArguments launch = LaunchArguments::parse(app.arguments());
-    if (launch.error) {
-        std::fprintf(stderr, "zarnova: %s\nTry \"zarnova --help\".\n", qUtf8Printable(*launch.error));
-        return 2;
-    }
     const bool selfTest = launch.selfTest;
     std::optional<DesktopActions::Action> launchAction;
     if (launch.action) {
@@ -141,9 +131,9 @@ int ZarnovaApp::run(int argc, char *argv[])
         }
     }
 
-    const std::unique_ptr<AppEnvironment> env = AppEnvironment::live();
-    AppDelegate delegate(QDBusConnection::sessionBus(), QDBusConnection::systemBus());
-    QObject::connect(&delegate, &AppDelegate::libraryResyncRequested, &env->library(), &LibraryService::startSync);
+    NotificationCenter notifications;
+    const std::unique_ptr<AppEnvironment> env = AppEnvironment::live(notifications);
+    AppDelegate delegate(notifications, QDBusConnection::sessionBus(), QDBusConnection::systemBus());
     AppCommands commands;
     env->inject();
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "AppCommands", &commands);
@@ -164,7 +154,7 @@ int ZarnovaApp::run(int argc, char *argv[])
         return 1;
     }
     commands.setScenes(mainWindow, [&engine] { return loadScene(engine, QStringLiteral("SettingsWindow.qml")); },
-                       [&engine] { return loadScene(engine, QStringLiteral("TrayPanel.qml")); });
+                       [&engine] { return loadScene(engine, QStringLiteral("MenuBarPanel.qml")); });
     // The checkout sheet, in its own process above the main window.
     CheckoutSheetHost checkoutSheet(env->checkout(), [&env] { env->purchaseCompletion().startFinishPurchase(); },
                                     CheckoutSheetHost::installedHelper());
@@ -185,14 +175,14 @@ int ZarnovaApp::run(int argc, char *argv[])
     // Closing the main window keeps the app in the tray; with no tray host nothing would be
     // left to bring it back, so the app quits with its last window instead. A start for a
     // desktop action shows neither until a window is asked for.
-    std::unique_ptr<TrayIcon> trayIcon;
+    std::unique_ptr<MenuBarExtra> menuBarExtra;
     bool interactive = false;
     const auto becomeInteractive = [&] {
         if (std::exchange(interactive, true))
             return;
-        if (TrayIcon::isAvailable())
-            trayIcon = std::make_unique<TrayIcon>(commands);
-        app.setQuitOnLastWindowClosed(!trayIcon);
+        if (MenuBarExtra::isAvailable())
+            menuBarExtra = std::make_unique<MenuBarExtra>(commands);
+        app.setQuitOnLastWindowClosed(!menuBarExtra);
     };
 
     DeepLinkHandler &deepLinks = env->deepLinks();
@@ -231,7 +221,7 @@ int ZarnovaApp::run(int argc, char *argv[])
     } else {
         becomeInteractive();
         // Started at login: only the tray icon, when there is a tray to hold it.
-        if (!launch.background || !trayIcon)
+        if (!launch.background || !menuBarExtra)
             commands.openMainWindow();
         else
             launchFeedback.complete();

@@ -65,7 +65,7 @@ Window {
                 spacing: 8
 
                 Icon {
-                    symbol: "locked"
+                    symbol: "lock.fill"
                     font.pixelSize: 14
                     color: Theme.secondaryText
                     Accessible.ignored: true
@@ -136,7 +136,7 @@ Window {
 
                     Icon {
                         Layout.alignment: Qt.AlignHCenter
-                        symbol: "offline"
+                        symbol: "wifi.exclamationmark"
                         font.pixelSize: 40
                         color: Theme.secondaryText
                         Accessible.ignored: true

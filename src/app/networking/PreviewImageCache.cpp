@@ -4,7 +4,6 @@
 #include "HttpExchange.h"
 #include "Log.h"
 #include "TransportError.h"
-#include "ZarnovaError.h"
 
 #include <QBuffer>
 #include <QCoroFuture>
@@ -217,7 +216,7 @@ QCoro::Task<std::optional<QByteArray>> PreviewImageCache::fetch(QString path, UR
     try {
         QCoro::Task<std::optional<QUrl>> resolving = resolveURL();
         url = co_await std::move(resolving);
-    } catch (const ZarnovaError &) {
+    } catch (const std::exception &) {
         url.reset();
     }
     if (!url)

@@ -2,7 +2,6 @@
 
 #include "Clock.h"
 #include "Log.h"
-#include "ZarnovaError.h"
 
 #include <QCoroFuture>
 #include <QPointer>
@@ -24,8 +23,8 @@ QCoro::Task<QHash<QString, QUrl>> signPrefetchChunk(PreviewURLProvider::Signing 
         // Named first: GCC 12 destroys temporaries of a co_await expression twice.
         QCoro::Task<QHash<QString, QUrl>> call = sign(chunk);
         co_return co_await std::move(call);
-    } catch (const ZarnovaError &error) {
-        qCCritical(Log::images, "prefetch chunk (%ld paths) failed: %s", long(chunk.size()), qUtf8Printable(error.description()));
+    } catch (const std::exception &error) {
+        qCCritical(Log::images, "prefetch chunk (%ld paths) failed: %s", long(chunk.size()), error.what());
         co_return {};
     }
 }
@@ -107,8 +106,8 @@ QCoro::Task<> PreviewURLProvider::flush()
             QCoro::Task<QHash<QString, QUrl>> call = m_sign(chunk);
             const QHash<QString, QUrl> urls = co_await std::move(call);
             signedURLs.insert(urls);
-        } catch (const ZarnovaError &error) {
-            qCCritical(Log::images, "batch sign (%ld paths) failed: %s", long(chunk.size()), qUtf8Printable(error.description()));
+        } catch (const std::exception &error) {
+            qCCritical(Log::images, "batch sign (%ld paths) failed: %s", long(chunk.size()), error.what());
         }
         // A provider destroyed meanwhile has answered its waiters already.
         if (!self)

@@ -2,6 +2,7 @@
 
 #include "APIError.h"
 #include "AppConfig.h"
+#include "AuthService.h"
 #include "Clock.h"
 #include "DecodingError.h"
 #include "Log.h"
@@ -44,7 +45,7 @@ QJsonObject answerObject(const QByteArray &body)
 
 }
 
-WebAPIClient::WebAPIClient(const RequestAuthorizer &auth, QNetworkAccessManager &network, HttpTimeouts timeouts, Clock &clock,
+WebAPIClient::WebAPIClient(AuthService &auth, QNetworkAccessManager &network, HttpTimeouts timeouts, Clock &clock,
                            QObject *parent)
     : QObject(parent), m_auth(auth), m_network(network), m_timeouts(timeouts), m_clock(clock)
 {
@@ -57,14 +58,21 @@ bool WebAPIClient::isTransient(const TransportError &error)
 
 QCoro::Task<QByteArray> WebAPIClient::post(QString path, QJsonObject json, SignIn signIn, Repeat repeat)
 {
-    QNetworkRequest blank(AppConfig::API::url(path));
-    blank.setRawHeader("Content-Type", "application/json");
+    QNetworkRequest request(AppConfig::API::url(path));
+    request.setRawHeader("Content-Type", "application/json");
+    // The session cookie is ours to set, never a cookie jar's.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     const QByteArray body = QJsonDocument(json).toJson(QJsonDocument::Compact);
 
+    if (signIn == SignIn::required && !m_auth.isSignedIn())
+        throw APIError(401, APIError::notSignedIn);
     QPointer self(this);
-    const QNetworkRequest request = co_await m_auth.authorise(std::move(blank), signIn);
+    AuthService &auth = m_auth;
+    co_await auth.refreshIfExpired();
     if (!self)
         throw TransportError(QNetworkReply::OperationCanceledError, QStringLiteral("The request was cancelled."));
+    auth.attachAuth(request);
 
     Clock &clock = m_clock;
     std::optional<TransportError> failure;
@@ -101,7 +109,7 @@ QCoro::Task<QUrl> WebAPIClient::postForURL(QString path, QJsonObject json, SignI
         throw DecodingError(QStringLiteral("no text at \"url\""));
     const QUrl parsed(url.toString(), QUrl::StrictMode);
     if (url.toString().isEmpty() || !parsed.isValid())
-        throw APIError(APIError::Kind::unreadableAnswer, APIError::noURLInResponse);
+        throw APIError(-1, APIError::noURLInResponse);
     co_return parsed;
 }
 

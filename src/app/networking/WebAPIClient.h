@@ -3,7 +3,6 @@
 #include "CartItem.h"
 #include "Clock.h"
 #include "HttpExchange.h"
-#include "RequestAuthorizer.h"
 #include "SubscriptionPlan.h"
 
 #include <QCoroTask>
@@ -17,6 +16,7 @@
 
 #include <optional>
 
+class AuthService;
 class TransportError;
 
 // Our client of the web site's small JSON API: checkout, membership and billing-portal pages,
@@ -35,7 +35,7 @@ public:
     static constexpr std::chrono::milliseconds retryDelay{500};
 
     // `clock` times the wait before a retry.
-    WebAPIClient(const RequestAuthorizer &auth, QNetworkAccessManager &network, HttpTimeouts timeouts = defaultTimeouts,
+    WebAPIClient(AuthService &auth, QNetworkAccessManager &network, HttpTimeouts timeouts = defaultTimeouts,
                  Clock &clock = SystemClock::shared(), QObject *parent = nullptr);
 
     // A checkout page for `items`; without an e-mail the user must be signed in.
@@ -51,13 +51,14 @@ public:
     static bool isTransient(const TransportError &error);
 
 private:
+    enum class SignIn { optional, required };
     enum class Repeat { never, onceWhenTransient };
 
     QCoro::Task<QByteArray> post(QString path, QJsonObject json, SignIn signIn, Repeat repeat);
     QCoro::Task<QByteArray> send(QNetworkRequest request, QByteArray body, QString path);
     QCoro::Task<QUrl> postForURL(QString path, QJsonObject json, SignIn signIn);
 
-    const RequestAuthorizer &m_auth;
+    AuthService &m_auth;
     QNetworkAccessManager &m_network;
     HttpTimeouts m_timeouts;
     Clock &m_clock;

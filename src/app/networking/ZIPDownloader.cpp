@@ -3,11 +3,11 @@
 #include "APIError.h"
 #include "AtomicFile.h"
 #include "FileSystemError.h"
-#include "HttpExchange.h"
 #include "TransportError.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -55,6 +55,7 @@ QCoro::Task<> ZIPDownloader::run(QNetworkRequest request)
     reply->setReadBufferSize(readAheadBytes);
     AtomicFile file(m_destination);
     std::optional<QString> writeError;
+    bool timedOut = false;
 
     // Only a 200 answer's body is kept; redirect and error bodies are drained and dropped.
     auto store = [&, raw = reply.get()] {
@@ -70,20 +71,34 @@ QCoro::Task<> ZIPDownloader::run(QNetworkRequest request)
     };
     QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), store);
 
-    const ReplyTimeouts deadlines(*reply, HttpTimeouts{m_timeouts.stall, m_timeouts.total});
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
-                     [this, raw = reply.get()](qint64 received, qint64) {
+    // Our own time-outs: Qt's would report themselves as a cancellation.
+    auto expire = [&timedOut, raw = reply.get()] {
+        timedOut = true;
+        raw->abort();
+    };
+    auto *stall = new QTimer(reply.get());
+    stall->setSingleShot(true);
+    QObject::connect(stall, &QTimer::timeout, reply.get(), expire);
+    auto *total = new QTimer(reply.get());
+    total->setSingleShot(true);
+    QObject::connect(total, &QTimer::timeout, reply.get(), expire);
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, stall, [stall] { stall->start(); });
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, stall,
+                     [this, stall, raw = reply.get()](qint64 received, qint64) {
+                         stall->start();
                          // Qt fills in an unknown total once the body has ended: ask the header.
                          const qint64 expected = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong();
                          if (expected > 0 && statusOf(*raw) == successStatus)
                              m_onProgress(std::min(double(received) / double(expected), progressCapBeforePlaced));
                      });
+    stall->start(m_timeouts.stall);
+    total->start(m_timeouts.total);
 
     co_await reply.get();
 
     if (writeError)
         throw FileSystemError(*writeError);
-    if (deadlines.timedOut())
+    if (timedOut)
         throw TransportError(QNetworkReply::TimeoutError, QStringLiteral("The request timed out."));
     if (TransportError::isTransportFailure(reply->error()))
         throw TransportError(reply->error(), reply->errorString());

@@ -7,7 +7,6 @@
 #include "Clock.h"
 #include "Log.h"
 #include "SupabaseSessionCookie.h"
-#include "ZarnovaError.h"
 
 #include <QCoroSignal>
 #include <QNetworkRequest>
@@ -242,11 +241,11 @@ QCoro::Task<> AuthService::signOut()
     try {
         co_await m_client.signOut(SignOutScope::global);
     } catch (const AuthError &error) {
-        qCCritical(Log::auth, "sign-out failed: %s", qUtf8Printable(error.description()));
+        qCCritical(Log::auth, "sign-out failed: %s", error.what());
         if (error.reason() == AuthError::Reason::sessionNotRemoved)
             notRemoved = true;
-    } catch (const ZarnovaError &error) {
-        qCCritical(Log::auth, "sign-out failed: %s", qUtf8Printable(error.description()));
+    } catch (const std::exception &error) {
+        qCCritical(Log::auth, "sign-out failed: %s", error.what());
     }
     if (self)
         setSignOutError(notRemoved ? std::optional(signOutErrorMessage) : std::nullopt);
@@ -257,10 +256,14 @@ QCoro::Task<> AuthService::claimGuestPurchases()
     if (!isSignedIn())
         co_return;
     QPointer self(this);
-    const QNetworkRequest request =
-        co_await authorise(QNetworkRequest(AppConfig::API::url(QStringLiteral("api/claim-purchases"))), SignIn::required);
+    co_await refreshIfExpired();
     if (!self)
         co_return;
+    QNetworkRequest request(AppConfig::API::url(QStringLiteral("api/claim-purchases")));
+    // The cookie is ours to set, never a cookie jar's.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    attachAuth(request);
     const HttpAnswer answer = co_await exchange(m_network, request, "POST", QByteArray(), m_claimTimeouts, claimAnswerBytes);
     if (!answer.isSuccess())
         throw ClaimPurchasesError(answer.status, utf8OrEmpty(answer.body));
@@ -272,8 +275,8 @@ QCoro::Task<> AuthService::claimGuestPurchasesReporting()
     std::optional<QString> failure;
     try {
         co_await claimGuestPurchases();
-    } catch (const ZarnovaError &error) {
-        failure = error.description();
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
     }
     if (!self)
         co_return;

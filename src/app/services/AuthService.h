@@ -2,7 +2,6 @@
 
 #include "BackendSession.h"
 #include "HttpExchange.h"
-#include "RequestAuthorizer.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -13,10 +12,11 @@
 class AuthClient;
 class Clock;
 class QNetworkAccessManager;
+class QNetworkRequest;
 
 // The user's signed-in state for every screen: the session as the auth client last reported
 // it, the e-mail, and the claim of guest purchases after each sign-in. Main thread only.
-class AuthService : public QObject, public RequestAuthorizer
+class AuthService : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool isSignedIn READ isSignedIn NOTIFY sessionChanged)
@@ -40,7 +40,7 @@ public:
     AuthService(AuthClient &client, QNetworkAccessManager &network, Clock &clock,
                 HttpTimeouts claimTimeouts = defaultClaimTimeouts, QObject *parent = nullptr);
 
-    bool isSignedIn() const override { return m_session.has_value(); }
+    bool isSignedIn() const { return m_session.has_value(); }
     // False until the session kept from an earlier run has been read, or found missing: until
     // then a signed-out state may only mean "not known yet".
     bool hasReadStoredSession() const { return m_storedSessionRead; }
@@ -54,11 +54,11 @@ public:
 
     // Puts the session's bearer token and web session cookie on `request`, replacing earlier
     // values; leaves it alone when signed out.
-    void attachAuth(QNetworkRequest &request) const override;
+    void attachAuth(QNetworkRequest &request) const;
     // Refreshes an access token that has expired (after a sleep, say) before a request to the web
     // site carries it; the refreshed session arrives as a state change. A failure leaves the
     // session as it is: the server's refusal then speaks for it.
-    QCoro::Task<> refreshIfExpired() const override;
+    QCoro::Task<> refreshIfExpired() const;
 
     QCoro::Task<> sendOTP(QString email);
     // Verifies as "email", then once as "signup"; the second failure is thrown. Claims guest

@@ -2,8 +2,8 @@
 
 #include "APIError.h"
 #include "Log.h"
+#include "NotificationCenter.h"
 #include "WebAPIClient.h"
-#include "ZarnovaError.h"
 
 #include <QJsonValue>
 #include <QPointer>
@@ -41,9 +41,10 @@ const QList<FriendlyRule> &friendlyRules()
 
 }
 
-CheckoutService::CheckoutService(WebAPIClient &web, QObject *parent)
+CheckoutService::CheckoutService(WebAPIClient &web, NotificationCenter &notifications, QObject *parent)
     : QObject(parent)
     , m_web(web)
+    , m_notifications(notifications)
 {
 }
 
@@ -128,10 +129,10 @@ void CheckoutService::publishFailure(const std::exception_ptr &failure)
 {
     try {
         std::rethrow_exception(failure);
-    } catch (const ZarnovaError &error) {
+    } catch (const std::exception &error) {
         // A conflict usually means the library is behind the store (already bought, already a member).
         if (const auto *apiError = dynamic_cast<const APIError *>(&error); apiError && apiError->status() == 409)
-            emit libraryResyncRequested();
+            m_notifications.post(znShouldResyncLibrary);
         setLastError(friendly(error));
     } catch (...) {
         setLastError(friendly(std::runtime_error("unknown failure")));

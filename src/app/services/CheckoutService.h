@@ -12,6 +12,7 @@
 #include <exception>
 #include <optional>
 
+class NotificationCenter;
 class WebAPIClient;
 
 // Starts every money flow: asks the store's web API for the page to show (item checkout,
@@ -26,7 +27,7 @@ class CheckoutService : public QObject
     Q_PROPERTY(QString lastError READ lastErrorText NOTIFY lastErrorChanged)
     Q_PROPERTY(bool isWorking READ isWorking NOTIFY isWorkingChanged)
 public:
-    explicit CheckoutService(WebAPIClient &web, QObject *parent = nullptr);
+    CheckoutService(WebAPIClient &web, NotificationCenter &notifications, QObject *parent = nullptr);
 
     std::optional<CheckoutRequest> pending() const { return m_pending; }
     // The main window clears it when the sheet closes; a checkout link clears it too.
@@ -57,8 +58,6 @@ public:
     static QString friendly(const std::exception &error);
 
 signals:
-    // Asks the library to sync now: the store refused a purchase the library may already hold.
-    void libraryResyncRequested();
     void pendingChanged();
     void lastErrorChanged();
     void isWorkingChanged();
@@ -76,6 +75,7 @@ private:
     void setWorking(bool working);
 
     WebAPIClient &m_web;
+    NotificationCenter &m_notifications;
     std::optional<CheckoutRequest> m_pending;
     std::optional<QString> m_lastError;
     bool m_isWorking = false;

@@ -132,7 +132,7 @@ QCoro::Task<QUrl> DownloadService::downloadWallpaper(QString id, QString slug)
     // Percent-encoding keeps a "/" inside the segment, but an empty id or a dot segment would
     // still name another path on the site.
     if (id.isEmpty() || id == u"." || id == u"..")
-        throw APIError(APIError::Kind::invalidInput, QStringLiteral("\"%1\" is not a wallpaper id").arg(id));
+        throw APIError(-1, QStringLiteral("\"%1\" is not a wallpaper id").arg(id));
     // GCC 12 destroys temporaries of a co_await expression twice: every awaited value is a
     // named local here.
     if (const auto running = m_inFlight.value(slug)) {
@@ -166,19 +166,18 @@ QCoro::Task<QUrl> DownloadService::performDownload(QUrl address, QString key, QS
     makeFolder(folder);
     setProgress(key, 0.0);
 
-    QNetworkRequest blank(address);
-    blank.setTransferTimeout(int(std::chrono::milliseconds(requestTimeout).count()));
-    QPointer self(this);
-    QNetworkRequest request;
-    try {
-        request = co_await m_auth.authorise(std::move(blank), SignIn::required);
-    } catch (...) {
-        if (self)
-            self->setProgress(key, std::nullopt);
-        throw;
+    QNetworkRequest request(address);
+    request.setTransferTimeout(int(std::chrono::milliseconds(requestTimeout).count()));
+    if (!m_auth.isSignedIn()) {
+        setProgress(key, std::nullopt);
+        throw APIError(401, APIError::notSignedIn);
     }
+    QPointer self(this);
+    const RequestAuthorizer &auth = m_auth;
+    co_await auth.refreshIfExpired();
     if (!self)
         throw TransportError(QNetworkReply::OperationCanceledError, QStringLiteral("The request was cancelled."));
+    auth.attachAuth(request);
 
     auto sink = [self, key](double fraction) {
         if (self)

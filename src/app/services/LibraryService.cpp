@@ -4,9 +4,9 @@
 #include "Clock.h"
 #include "EntitlementQueries.h"
 #include "Log.h"
+#include "NotificationCenter.h"
 #include "Notifier.h"
 #include "RequestAuthorizer.h"
-#include "ZarnovaError.h"
 
 #include <QPointer>
 
@@ -43,14 +43,18 @@ private:
 };
 
 LibraryService::LibraryService(EntitlementQueries &repo, const RequestAuthorizer &auth,
-                               Notifier &notifier, Clock &clock, QObject *parent)
+                               NotificationCenter &notifications, Notifier &notifier, Clock &clock, QObject *parent)
     : QObject(parent)
     , m_repo(repo)
     , m_auth(auth)
     , m_notifier(notifier)
     , m_clock(clock)
 {
-    syncEveryInterval();
+    connect(&notifications, &NotificationCenter::posted, this, [this](const QString &name) {
+        if (name == znShouldResyncLibrary)
+            startSync();
+    });
+    startTimer();
 }
 
 LibraryService::~LibraryService() = default;
@@ -68,7 +72,7 @@ QVariant LibraryService::subscriptionRecord() const
 }
 
 // Ticks every interval from construction while the service lives.
-QCoro::Task<> LibraryService::syncEveryInterval()
+QCoro::Task<> LibraryService::startTimer()
 {
     QPointer self(this);
     Clock &clock = m_clock;
@@ -107,9 +111,9 @@ QCoro::Task<> LibraryService::sync()
     try {
         const QStringList ids = co_await entitlements;
         owned = QSet<QString>(ids.begin(), ids.end());
-    } catch (const ZarnovaError &error) {
+    } catch (const std::exception &error) {
         if (self)
-            fail(error.description());
+            fail(QString::fromUtf8(error.what()));
         co_return;
     }
     if (!self)
@@ -119,9 +123,9 @@ QCoro::Task<> LibraryService::sync()
     std::optional<Subscription> membership;
     try {
         membership = co_await subscription;
-    } catch (const ZarnovaError &error) {
+    } catch (const std::exception &error) {
         if (self)
-            fail(error.description());
+            fail(QString::fromUtf8(error.what()));
         co_return;
     }
     if (!self)

@@ -15,12 +15,13 @@
 
 class Clock;
 class EntitlementQueries;
+class NotificationCenter;
 class Notifier;
 class RequestAuthorizer;
 
 // What the signed-in user may use: the wallpaper ids the backend lists as theirs and their
-// membership. Refreshed every ten minutes and whenever asked (the composition root asks on
-// wake and after checkouts); nothing is kept on disk. New wallpapers in a library that already had some are announced
+// membership. Refreshed every ten minutes, on "zn.shouldResyncLibrary" and whenever asked;
+// nothing is kept on disk. New wallpapers in a library that already had some are announced
 // with a desktop notification.
 class LibraryService : public QObject
 {
@@ -42,9 +43,9 @@ public:
     static inline const QString refreshFailed =
         QStringLiteral("Couldn't refresh your library — showing the last known state.");
 
-    // Starts the periodic sync; syncs nothing yet.
-    LibraryService(EntitlementQueries &repo, const RequestAuthorizer &auth, Notifier &notifier,
-                   Clock &clock, QObject *parent = nullptr);
+    // Starts the periodic sync and listens for resync requests; syncs nothing yet.
+    LibraryService(EntitlementQueries &repo, const RequestAuthorizer &auth, NotificationCenter &notifications,
+                   Notifier &notifier, Clock &clock, QObject *parent = nullptr);
     ~LibraryService() override;
 
     QSet<QString> ownedWallpaperIDs() const { return m_ownedWallpaperIDs; }
@@ -75,8 +76,7 @@ signals:
     void lastSyncedChanged();
 
 private:
-    // Syncs every syncInterval for as long as the service lives.
-    QCoro::Task<> syncEveryInterval();
+    QCoro::Task<> startTimer();
     void notifyNewItems(int added, bool firstSync);
     void fail(const QString &description);
     void setOwned(QSet<QString> ids);

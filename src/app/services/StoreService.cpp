@@ -6,7 +6,6 @@
 #include "PackWallpaper.h"
 #include "PreviewURLProvider.h"
 #include "SupabaseRepository.h"
-#include "ZarnovaError.h"
 
 #include <QPointer>
 #include <QTimeZone>
@@ -53,10 +52,10 @@ QCoro::Task<> StoreService::reload()
         if (!self)
             co_return;
         publishMembers(rows);
-    } catch (const ZarnovaError &error) {
+    } catch (const std::exception &error) {
         if (!self)
             co_return;
-        const QString description = error.description();
+        const QString description = QString::fromUtf8(error.what());
         qCCritical(Log::catalog, "catalog load failed: %s", qUtf8Printable(description));
         setLoadError(QStringLiteral("Couldn't load the store. ") + description);
         setLoading(false);

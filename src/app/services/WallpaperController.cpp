@@ -6,7 +6,6 @@
 #include "Log.h"
 #include "TransportError.h"
 #include "WallpaperEngine.h"
-#include "ZarnovaError.h"
 
 #include <QCoroFuture>
 #include <QJsonValue>
@@ -41,18 +40,23 @@ const std::array connectionErrors{
     QNetworkReply::TimeoutError,                 QNetworkReply::ConnectionRefusedError,
 };
 
+QString describe(const std::exception &error)
+{
+    return QString::fromUtf8(error.what());
+}
+
 // The engine's errors as text: an exception must not cross the thread.
 QString thisSpaceOutcome(WallpaperEngine &engine, const QUrl &file)
 {
     try {
         const ThisSpaceResult result = engine.setThisSpace(file);
-        return result.isPartial() ? QStringLiteral("Set for This Workspace on %1 display(s); %2 display(s) failed.")
+        return result.isPartial() ? QStringLiteral("Set for This Space on %1 display(s); %2 display(s) failed.")
                                         .arg(result.appliedDisplays)
                                         .arg(result.failures.size())
-                                  : QStringLiteral("Set for This Workspace.");
-    } catch (const ZarnovaError &error) {
-        qCCritical(Log::app, "this-space apply failed: %s", qUtf8Printable(error.description()));
-        return QStringLiteral("Couldn't set wallpaper: ") + error.description();
+                                  : QStringLiteral("Set for This Space.");
+    } catch (const std::exception &error) {
+        qCCritical(Log::app, "this-space apply failed: %s", error.what());
+        return QStringLiteral("Couldn't set wallpaper: ") + describe(error);
     }
 }
 
@@ -111,8 +115,8 @@ QCoro::Task<> WallpaperController::downloadAndSet(QString wallpaperId, QString s
             // GCC 12 destroys temporaries of a co_await expression twice: await a named task.
             auto download = m_downloads.downloadWallpaper(wallpaperId, slug);
             co_await download;
-        } catch (const ZarnovaError &error) {
-            qCCritical(Log::downloads, "download for %s failed: %s", qUtf8Printable(slug), qUtf8Printable(error.description()));
+        } catch (const std::exception &error) {
+            qCCritical(Log::downloads, "download for %s failed: %s", qUtf8Printable(slug), error.what());
             failure = std::current_exception();
         }
         if (!self)
@@ -172,8 +176,8 @@ QCoro::Task<> WallpaperController::setPreviousWallpaper()
         try {
             engine->restorePreviousAllSpaces();
             return std::nullopt;
-        } catch (const ZarnovaError &error) {
-            return error.description();
+        } catch (const std::exception &error) {
+            return describe(error);
         }
     });
     const std::optional<QString> failure = co_await restoring;
@@ -226,8 +230,8 @@ QString WallpaperController::friendlyDownloadFailure(const std::exception_ptr &e
         // A full or read-only disk is worth naming; a bad archive is the domain's one sentence.
         return QStringLiteral("Download failed: ")
             + (archive.systemReason().isEmpty() ? archive.description() : archive.systemReason());
-    } catch (const ZarnovaError &other) {
-        return QStringLiteral("Download failed: ") + other.description();
+    } catch (const std::exception &other) {
+        return QStringLiteral("Download failed: ") + describe(other);
     } catch (...) {
         return QStringLiteral("Download failed: unknown error");
     }

@@ -21,8 +21,8 @@ class QSettings;
 class WallpaperEngine;
 
 // The one way the application changes the desktop picture: makes sure the original is on disk,
-// picks the file for the main screen's shape, applies it on this workspace or on all workspaces, and
-// turns what happened into one short message. Also undoes the last all-workspaces change.
+// picks the file for the main screen's shape, applies it on this Space or on all Spaces, and
+// turns what happened into one short message. Also undoes the last all-Spaces change.
 class WallpaperController : public QObject
 {
     Q_OBJECT

@@ -8,7 +8,7 @@
 
 class LoginItems;
 
-// The "Launch at login" preference: stored in the preferences and applied to the login items.
+// The "Launch at login" preference: stored in the user defaults and applied to the login items.
 // When the login items refuse the change, the stored value goes back, so a toggle springs back.
 // It shows only what is stored; it never asks the login items.
 class LaunchAtLogin : public QObject

@@ -3,7 +3,6 @@
 #include "ByteCountFormatter.h"
 #include "FileSystemError.h"
 #include "Log.h"
-#include "ZarnovaError.h"
 
 #include <QPointer>
 
@@ -32,9 +31,9 @@ QCoro::Task<> StorageUsage::refreshed()
     try {
         QCoro::Task<qint64> measuring = m_measure();
         bytes = co_await measuring;
-    } catch (const ZarnovaError &error) {
+    } catch (const std::exception &error) {
         if (self)
-            qCWarning(Log::downloads, "cache size failed: %s", qUtf8Printable(error.description()));
+            qCWarning(Log::downloads, "cache size failed: %s", error.what());
         co_return;
     }
     if (!self || reading != self->m_readings || bytes == self->m_size)
@@ -54,8 +53,8 @@ QCoro::Task<> StorageUsage::removedDownloadedOriginals()
         m_purge();
     } catch (const FileSystemError &error) {
         qCCritical(Log::downloads, "purge failed: %s", qUtf8Printable(error.description()));
-    } catch (const ZarnovaError &error) {
-        qCCritical(Log::downloads, "purge failed: %s", qUtf8Printable(error.description()));
+    } catch (const std::exception &error) {
+        qCCritical(Log::downloads, "purge failed: %s", error.what());
     }
     QCoro::Task<> reading = refreshed();
     co_await reading;

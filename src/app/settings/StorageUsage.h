@@ -19,7 +19,7 @@ public:
     using Measure = std::function<QCoro::Task<qint64>()>;
     using Purge = std::function<void()>;
 
-    // `purge` throws on failure (FileSystemError or another of our errors).
+    // `purge` throws on failure (FileSystemError or any std::exception).
     StorageUsage(Measure measure, Purge purge, QObject *parent = nullptr);
 
     qint64 size() const { return m_size; }

@@ -40,19 +40,19 @@ EmptyState BrowseGrid::emptyState(BrowseFilter filter, const QString &search)
 {
     if (!search.isEmpty()) {
         const QString kind = filter == BrowseFilter::packs ? QStringLiteral("packs") : QStringLiteral("wallpapers");
-        return {QStringLiteral("search"), QStringLiteral("No matches"),
+        return {QStringLiteral("magnifyingglass"), QStringLiteral("No matches"),
                 QStringLiteral("No ") + kind + QStringLiteral(" match “") + search + QStringLiteral("”."),
                 std::nullopt};
     }
     switch (filter) {
     case BrowseFilter::allWallpapers:
-        return {QStringLiteral("library"), QStringLiteral("No wallpapers yet"),
+        return {QStringLiteral("photo.on.rectangle.angled"), QStringLiteral("No wallpapers yet"),
                 QStringLiteral("Pull to refresh, or check back soon for new art."), QStringLiteral("Refresh")};
     case BrowseFilter::packs:
-        return {QStringLiteral("noPacks"), QStringLiteral("No packs yet"),
+        return {QStringLiteral("square.stack.3d.up.slash"), QStringLiteral("No packs yet"),
                 QStringLiteral("Curated collections will show up here."), QStringLiteral("Refresh")};
     case BrowseFilter::deals:
-        return {QStringLiteral("deal"), QStringLiteral("No deals right now"),
+        return {QStringLiteral("tag"), QStringLiteral("No deals right now"),
                 QStringLiteral("Sale wallpapers will appear here when they drop."), QStringLiteral("Refresh")};
     }
     Q_UNREACHABLE();

@@ -78,7 +78,7 @@ QString LibraryScreenModel::setToastText(const std::optional<QString> &lastOutco
     if (lastOutcome && !lastOutcome->isEmpty())
         return *lastOutcome;
     return QStringLiteral("Set for ")
-        + (scope == SetScope::thisSpace ? QStringLiteral("This Workspace") : QStringLiteral("All Workspaces"))
+        + (scope == SetScope::thisSpace ? QStringLiteral("This Space") : QStringLiteral("All Spaces"))
         + QLatin1Char('.');
 }
 

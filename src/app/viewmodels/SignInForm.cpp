@@ -1,7 +1,6 @@
 #include "SignInForm.h"
 
 #include "SignInCode.h"
-#include "ZarnovaError.h"
 
 #include <QPointer>
 
@@ -64,7 +63,7 @@ QCoro::Task<> SignInForm::sendCodeTask()
     bool sent = true;
     try {
         co_await m_requests.sendOTP(m_email);
-    } catch (const ZarnovaError &) {
+    } catch (const std::exception &) {
         sent = false;
     }
     if (!self)
@@ -86,7 +85,7 @@ QCoro::Task<> SignInForm::verifyTask()
     bool verified = true;
     try {
         co_await m_requests.verifyOTP(m_email, m_code);
-    } catch (const ZarnovaError &) {
+    } catch (const std::exception &) {
         verified = false;
     }
     if (!self)

@@ -1,12 +1,12 @@
 #include "AccountActions.h"
 
-#include "AuthError.h"
 #include "AuthService.h"
 #include "CheckoutService.h"
-#include "ZarnovaError.h"
 
 #include <QPointer>
 #include <QQmlEngine>
+
+#include <stdexcept>
 
 SignInForm *AccountActions::newSignInForm(QObject *authObject) const
 {
@@ -16,12 +16,12 @@ SignInForm *AccountActions::newSignInForm(QObject *authObject) const
     auto *form = new SignInForm({
         [auth](QString email) -> QCoro::Task<> {
             if (!auth)
-                throw AuthError::sessionMissing();
+                throw std::runtime_error("signed-in state is gone");
             co_await auth->sendOTP(email);
         },
         [auth](QString email, QString code) -> QCoro::Task<> {
             if (!auth)
-                throw AuthError::sessionMissing();
+                throw std::runtime_error("signed-in state is gone");
             co_await auth->verifyOTP(email, code);
         },
     });
@@ -50,7 +50,7 @@ void AccountActions::manageSubscription(QObject *checkoutObject) const
         try {
             QCoro::Task<> opening = checkout->manageSubscription();
             co_await opening;
-        } catch (const ZarnovaError &) {
+        } catch (const std::exception &) {
         }
     }(checkout);
 }

@@ -36,7 +36,7 @@ Item {
         textFormat: Text.PlainText
         anchors.centerIn: parent
         visible: avatar.initials.length === 0
-        text: Theme.symbol("account")
+        text: Theme.symbol("person.crop.circle")
         font.family: Theme.iconFont
         font.pixelSize: 18
         color: Theme.secondary

@@ -59,7 +59,7 @@ ToolButton {
             }
             onTriggered: AccountActions.signOut(account.auth)
             contentItem: SymbolLabel {
-                symbol: "signOut"
+                symbol: "rectangle.portrait.and.arrow.right"
                 text: "Sign Out"
                 color: Theme.red
             }
@@ -76,7 +76,7 @@ ToolButton {
             }
             onTriggered: account.signInRequested()
             contentItem: SymbolLabel {
-                symbol: "addAccount"
+                symbol: "person.crop.circle.badge.plus"
                 text: "Sign In…"
             }
         }

@@ -4,7 +4,7 @@
 #include "AppSettings.h"
 #include "ItemCardModel.h"
 #include "LibraryScreenModel.h"
-#include "TrayPanelModel.h"
+#include "MenuBarPanelModel.h"
 #include "Subscription.h"
 
 #include <QJsonValue>
@@ -120,11 +120,11 @@ QString LibraryPresenter::luckyToastText(const QString &lastOutcome) const
     return LibraryScreenModel::luckyToastText(lastOutcome);
 }
 
-QVariantMap LibraryPresenter::trayPanel(const QVariantMap &catalog, bool signedIn) const
+QVariantMap LibraryPresenter::menuBar(const QVariantMap &catalog, bool signedIn) const
 {
     static const char *bodies[] = {"signedOut", "noWallpapers", "quickSet"};
     const Owned state(catalog);
-    const auto model = TrayPanelModel::from(signInStatus(signedIn), state.wallpapers, state.ownedIDs,
+    const auto model = MenuBarPanelModel::from(signInStatus(signedIn), state.wallpapers, state.ownedIDs,
                                                state.membership);
     return {
         {QStringLiteral("body"), QString::fromLatin1(bodies[int(model.body)])},
@@ -138,7 +138,7 @@ QVariant LibraryPresenter::panelSelection(const QVariantMap &current, const QVar
     std::optional<Wallpaper> selected;
     if (!current.isEmpty())
         selected = Wallpaper::fromJson(QJsonValue::fromVariant(current));
-    TrayPanelModel model;
+    MenuBarPanelModel model;
     const QVariantList recent = panel.value(QStringLiteral("ownedRecent")).toList();
     for (const QVariant &row : recent) {
         if (auto wallpaper = Wallpaper::fromJson(QJsonValue::fromVariant(row)))

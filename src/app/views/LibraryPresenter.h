@@ -29,7 +29,7 @@ public:
     Q_INVOKABLE QString luckyToastText(const QString &lastOutcome) const;
 
     // {body: "signedOut" | "noWallpapers" | "quickSet", ownedRecent, luckyPool (wallpaper records)}
-    Q_INVOKABLE QVariantMap trayPanel(const QVariantMap &catalog, bool signedIn) const;
+    Q_INVOKABLE QVariantMap menuBar(const QVariantMap &catalog, bool signedIn) const;
     // The tile to select: `current` when there is one, else the newest owned wallpaper (or null).
     // An empty `current` map is no selection.
     Q_INVOKABLE QVariant panelSelection(const QVariantMap &current, const QVariantMap &panel) const;

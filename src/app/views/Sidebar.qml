@@ -13,12 +13,12 @@ Rectangle {
 
     ListModel {
         id: destinations
-        ListElement { section: "Store"; title: "Discover"; symbol: "discover"; tag: "discover" }
-        ListElement { section: "Store"; title: "All Wallpapers"; symbol: "grid"; tag: "allWallpapers" }
-        ListElement { section: "Store"; title: "Packs"; symbol: "pack"; tag: "packs" }
-        ListElement { section: "Store"; title: "99¢ Deals"; symbol: "deal"; tag: "deals" }
-        ListElement { section: "Store"; title: "Monthly"; symbol: "membership"; tag: "subscribe" }
-        ListElement { section: "You"; title: "Library"; symbol: "library"; tag: "library" }
+        ListElement { section: "Store"; title: "Discover"; symbol: "sparkles"; tag: "discover" }
+        ListElement { section: "Store"; title: "All Wallpapers"; symbol: "square.grid.2x2"; tag: "allWallpapers" }
+        ListElement { section: "Store"; title: "Packs"; symbol: "square.stack"; tag: "packs" }
+        ListElement { section: "Store"; title: "99¢ Deals"; symbol: "tag"; tag: "deals" }
+        ListElement { section: "Store"; title: "Monthly"; symbol: "crown"; tag: "subscribe" }
+        ListElement { section: "You"; title: "Library"; symbol: "photo.on.rectangle.angled"; tag: "library" }
         ListElement { section: "You"; title: "Cart"; symbol: "cart"; tag: "cart" }
     }
 

@@ -47,67 +47,70 @@ QtObject {
 
     readonly property string iconFont: "Material Icons"
 
-    // Every symbol a view asks for, by what it means, mapped to its Material Icons glyph.
+    // Every symbol name a view asks for, mapped to the Material Icons glyph that looks like it.
     readonly property var symbols: ({
-        "account": "\ue853",             // account_circle
-        "addAccount": "\ue7fe",          // person_add
-        "addToCart": "\ue854",           // add_shopping_cart
-        "calendar": "\uebcc",            // calendar_month
-        "cart": "\ue8cc",                // shopping_cart
-        "check": "\ue5ca",               // check
-        "close": "\ue5c9",               // cancel
-        "collection": "\ue3b6",          // collections
-        "deal": "\uf05b",                // sell
-        "delete": "\ue872",              // delete
-        "denseGrid": "\ue3ec",           // grid_on
-        "discover": "\ue65f",            // auto_awesome
-        "done": "\ue86c",                // check_circle
-        "expand": "\uf1ce",              // open_in_full
-        "featured": "\ue8d0",            // stars
-        "folder": "\ue2c7",              // folder
-        "forward": "\ue5c8",             // arrow_forward
-        "grid": "\ue9b0",                // grid_view
-        "info": "\ue88e",                // info
-        "library": "\ue413",             // photo_library
-        "locked": "\ue897",              // lock
-        "lucky": "\ueb40",               // casino
-        "mailSent": "\uf18a",            // mark_email_unread
-        "membership": "\ue7af",          // workspace_premium
-        "noPacks": "\ue53c",             // layers_clear
-        "offline": "\ue648",             // wifi_off
-        "pack": "\ue53b",                // layers
-        "payment": "\ue870",             // credit_card
-        "person": "\ue7fd",              // person
-        "picture": "\ue410",             // photo
-        "quit": "\ue8ac",                // power_settings_new
-        "search": "\ue8b6",              // search
-        "settings": "\ue8b8",            // settings
-        "signOut": "\ue9ba",             // logout
-        "size": "\ue41c",                // straighten
-        "square": "\ue3c6",              // crop_square
-        "stacked": "\ue3e0",             // filter_none
-        "star": "\ue838",                // star
-        "storage": "\ue1db",             // storage
-        "sync": "\ue627",                // sync
-        "undo": "\ue166",                // undo
-        "unlimited": "\ueb3d",           // all_inclusive
-        "verified": "\uef76",            // verified
-        "wallpaper": "\ue1bc",           // wallpaper
-        "warning": "\ue002",             // warning
-        "window": "\ue069"               // web_asset
+        "arrow.forward": "\ue5c8",                      // arrow_forward
+        "arrow.triangle.2.circlepath": "\ue627",        // sync
+        "arrow.up.left.and.arrow.down.right": "\uf1ce", // open_in_full
+        "arrow.uturn.backward": "\ue166",               // undo
+        "calendar": "\uebcc",                           // calendar_month
+        "cart": "\ue8cc",                               // shopping_cart
+        "cart.badge.plus": "\ue854",                    // add_shopping_cart
+        "checkmark": "\ue5ca",                          // check
+        "checkmark.circle.fill": "\ue86c",              // check_circle
+        "checkmark.seal.fill": "\uef76",                // verified
+        "creditcard": "\ue870",                        // credit_card
+        "crown": "\ue7af",                              // workspace_premium
+        "crown.fill": "\ue7af",
+        "dice": "\ueb40",                               // casino
+        "envelope.badge": "\uf18a",                     // mark_email_unread
+        "exclamationmark.triangle.fill": "\ue002",      // warning
+        "folder": "\ue2c7",                             // folder
+        "gearshape": "\ue8b8",                          // settings
+        "infinity": "\ueb3d",                           // all_inclusive
+        "info.circle": "\ue88e",                        // info
+        "internaldrive": "\ue1db",                      // storage
+        "lock.fill": "\ue897",                          // lock
+        "macwindow": "\ue069",                          // web_asset
+        "macwindow.on.rectangle": "\ue1bc",             // wallpaper
+        "magnifyingglass": "\ue8b6",                    // search
+        "menubar.dock.rectangle": "\ue30c",             // desktop_windows
+        "person": "\ue7fd",                             // person
+        "person.crop.circle": "\ue853",                 // account_circle
+        "person.crop.circle.badge.plus": "\ue7fe",      // person_add
+        "photo": "\ue410",                              // photo
+        "photo.on.rectangle.angled": "\ue413",          // photo_library
+        "power": "\ue8ac",                              // power_settings_new
+        "rectangle.on.rectangle": "\ue3b6",             // collections
+        "rectangle.on.rectangle.angled": "\ue3e0",      // filter_none
+        "rectangle.portrait.and.arrow.right": "\ue9ba", // logout
+        "ruler": "\ue41c",                              // straighten
+        "sparkles": "\ue65f",                           // auto_awesome
+        "square": "\ue3c6",                             // crop_square
+        "square.grid.2x2": "\ue9b0",                    // grid_view
+        "square.grid.3x3": "\ue3ec",                    // grid_on
+        "square.stack": "\ue53b",                       // layers
+        "square.stack.3d.up": "\ue53b",
+        "square.stack.3d.up.slash": "\ue53c",           // layers_clear
+        "star.circle.fill": "\ue8d0",                   // stars
+        "star.fill": "\ue838",                          // star
+        "tag": "\uf05b",                                // sell
+        "trash": "\ue872",                              // delete
+        "wifi.exclamationmark": "\ue648",               // wifi_off
+        "xmark.circle.fill": "\ue5c9"                   // cancel
     })
 
     function withAlpha(c, a) {
         return Qt.rgba(c.r, c.g, c.b, a)
     }
 
-    // An unknown name is a fault of the view: it warns (the self-test fails on it) and shows "picture".
+    // An unknown name is a fault of the view: it warns (the self-test fails on it) and shows "photo".
     function symbol(name) {
         if (name.length === 0)
             return ""
         if (symbols[name] === undefined) {
             console.warn("Theme: no glyph for symbol \"" + name + "\"")
-            return symbols["picture"]
+            return symbols["photo"]
         }
         return symbols[name]
     }

@@ -25,26 +25,6 @@ struct ReplyDeleter {
 
 }
 
-ReplyTimeouts::ReplyTimeouts(QNetworkReply &reply, HttpTimeouts timeouts)
-{
-    auto expire = [this, raw = &reply] {
-        m_timedOut = true;
-        raw->abort();
-    };
-    auto *idle = new QTimer(&reply);
-    idle->setSingleShot(true);
-    QObject::connect(idle, &QTimer::timeout, &reply, expire);
-    auto *total = new QTimer(&reply);
-    total->setSingleShot(true);
-    QObject::connect(total, &QTimer::timeout, &reply, expire);
-    auto stillMoving = [idle] { idle->start(); };
-    QObject::connect(&reply, &QNetworkReply::downloadProgress, idle, stillMoving);
-    QObject::connect(&reply, &QNetworkReply::uploadProgress, idle, stillMoving);
-    QObject::connect(&reply, &QNetworkReply::metaDataChanged, idle, stillMoving);
-    idle->start(timeouts.idle);
-    total->start(timeouts.total);
-}
-
 QCoro::Task<HttpAnswer> exchange(QNetworkAccessManager &network, QNetworkRequest request, QByteArray verb,
                                  QByteArray body, HttpTimeouts timeouts, qint64 maxBodyBytes)
 {
@@ -64,7 +44,24 @@ QCoro::Task<HttpAnswer> exchange(QNetworkAccessManager &network, QNetworkRequest
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
                      [measure](qint64 received, qint64) { measure(received); });
 
-    const ReplyTimeouts deadlines(*reply, timeouts);
+    // Qt's own transfer time-out reports itself as a cancellation; ours says what happened.
+    bool timedOut = false;
+    auto expire = [&timedOut, raw = reply.get()] {
+        timedOut = true;
+        raw->abort();
+    };
+    auto *idle = new QTimer(reply.get());
+    idle->setSingleShot(true);
+    QObject::connect(idle, &QTimer::timeout, reply.get(), expire);
+    auto *total = new QTimer(reply.get());
+    total->setSingleShot(true);
+    QObject::connect(total, &QTimer::timeout, reply.get(), expire);
+    auto stillMoving = [idle] { idle->start(); };
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, idle, stillMoving);
+    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, idle, stillMoving);
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, idle, stillMoving);
+    idle->start(timeouts.idle);
+    total->start(timeouts.total);
 
     co_await reply.get();
 
@@ -72,7 +69,7 @@ QCoro::Task<HttpAnswer> exchange(QNetworkAccessManager &network, QNetworkRequest
         throw TransportError(QNetworkReply::UnknownContentError,
                              QStringLiteral("The answer is longer than %1 bytes, more than any answer of its kind.")
                                  .arg(maxBodyBytes));
-    if (deadlines.timedOut())
+    if (timedOut)
         throw TransportError(QNetworkReply::TimeoutError, QStringLiteral("The request timed out."));
     if (TransportError::isTransportFailure(reply->error()))
         throw TransportError(reply->error(), reply->errorString());

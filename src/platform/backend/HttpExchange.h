@@ -26,22 +26,6 @@ struct HttpTimeouts {
     std::chrono::milliseconds total;
 };
 
-// Our own time-outs on a reply, for every request that sends one: it is aborted after `idle`
-// with no bytes moving or after `total` in all. Qt's own transfer time-out would report itself
-// as a cancellation; timedOut() tells the two apart. Lives as long as the wait for the reply.
-class ReplyTimeouts
-{
-public:
-    ReplyTimeouts(QNetworkReply &reply, HttpTimeouts timeouts);
-    ReplyTimeouts(const ReplyTimeouts &) = delete;
-    ReplyTimeouts &operator=(const ReplyTimeouts &) = delete;
-
-    bool timedOut() const { return m_timedOut; }
-
-private:
-    bool m_timedOut = false;
-};
-
 // Sends `request` with `verb` and `body` and waits, on this thread's event loop, for the whole
 // answer. Throws TransportError when no complete answer arrived; a body cut short counts as no
 // answer even when a 200 status line came first. Redirects follow the manager's policy.

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-// The updater's two remembered values, in the app's preferences file.
+// The updater's two remembered values, in the app's user-defaults store.
 class UpdateSettings
 {
 public:

@@ -49,7 +49,7 @@ Sheet {
             Text {
                 textFormat: Text.PlainText
                 anchors.centerIn: parent
-                text: Theme.symbol("mailSent")
+                text: Theme.symbol("envelope.badge")
                 font.family: Theme.iconFont
                 font.pixelSize: 28
                 color: Theme.accent
@@ -204,7 +204,7 @@ Sheet {
             objectName: "error"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: sheet.form !== null && sheet.form.error.length > 0
-            symbol: "warning"
+            symbol: "exclamationmark.triangle.fill"
             text: sheet.form ? sheet.form.error : ""
             pixelSize: Theme.captionSize
             color: Theme.red

@@ -82,7 +82,7 @@ Item {
         ActionButton {
             objectName: "removeButton"
             kind: ActionButton.Plain
-            symbol: "delete"
+            symbol: "trash"
             tint: Theme.secondary
             accessibleName: row.line.removeAccessibleName ?? ""
             ToolTip.visible: hovered

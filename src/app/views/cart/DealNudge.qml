@@ -21,7 +21,7 @@ Rectangle {
         anchors.margins: 12
         spacing: 8
         SymbolLabel {
-            symbol: "discover"
+            symbol: "sparkles"
             text: nudge.deal.text
             weight: Font.Medium
             color: Theme.accent

@@ -51,7 +51,7 @@ AbstractButton {
                 visible: card.locked && !card.owned
                 x: 7
                 y: 7
-                symbol: "membership"
+                symbol: "crown.fill"
                 text: "Subscribers"
             }
 
@@ -68,7 +68,7 @@ AbstractButton {
                 Text {
                     textFormat: Text.PlainText
                     anchors.centerIn: parent
-                    text: Theme.symbol(card.topTrailingBadge === "owned" ? "verified" : "membership")
+                    text: Theme.symbol(card.topTrailingBadge === "owned" ? "checkmark.seal.fill" : "crown.fill")
                     font.family: Theme.iconFont
                     font.pixelSize: Theme.bodySize + 3
                     color: "white"
@@ -124,7 +124,7 @@ AbstractButton {
             SymbolLabel {
                 id: access
                 visible: card.statusRow === "included" || card.statusRow === "locked"
-                symbol: "membership"
+                symbol: card.statusRow === "included" ? "crown.fill" : "crown"
                 text: card.statusRow === "included" ? "Included" : "Subscribers only"
                 color: card.statusRow === "included" ? Theme.accent : Theme.secondary
                 weight: card.statusRow === "included" ? Font.Medium : Font.Normal

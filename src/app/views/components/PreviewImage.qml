@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Window
 import Zarnova
 
-// A catalog preview: shimmer while it loads, the picture once it arrives, the "picture" symbol after
+// A catalog preview: shimmer while it loads, the picture once it arrives, the "photo" symbol after
 // three failed tries 2 s apart. The pixel budget follows the screen's scale and the space given;
 // a load waits until the preview is in a window and laid out, and its size is fixed when it
 // starts, so the layout settling neither fetches nor decodes it again. Only a frame grown past
@@ -99,7 +99,7 @@ Item {
             textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: preview.exhausted && !preview.loaded
-            text: Theme.symbol("picture")
+            text: Theme.symbol("photo")
             font.family: Theme.iconFont
             font.pixelSize: Theme.largeTitleSize
             color: Theme.tertiary

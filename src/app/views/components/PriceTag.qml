@@ -20,7 +20,7 @@ Item {
         id: ownedLabel
         visible: tag.owned
         text: "Owned"
-        symbol: "verified"
+        symbol: "checkmark.seal.fill"
         color: Theme.green
         pixelSize: tag.pixelSize
         weight: Font.Medium

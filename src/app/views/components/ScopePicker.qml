@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Zarnova
 
-// "Set for": this workspace or all workspaces. Shows the controller's scope; a choice sets it and is
+// "Set for": this Space or all Spaces. Shows the controller's scope; a choice sets it and is
 // remembered as the default scope.
 Row {
     id: picker
@@ -11,8 +11,8 @@ Row {
     property QtObject controller: null
     property bool small: false
     readonly property var options: [
-        { scope: "thisSpace", title: "This Workspace" },
-        { scope: "allSpaces", title: "All Workspaces" }
+        { scope: "thisSpace", title: "This Space" },
+        { scope: "allSpaces", title: "All Spaces" }
     ]
 
     // The controller's scope by name: the service's scope reads as its enum value, which is the
@@ -28,7 +28,7 @@ Row {
     function choose(scope) {
         if (controller)
             controller.scope = scope
-        Preferences.setText("zn.defaultScope", scope)
+        UserDefaults.setText("zn.defaultScope", scope)
     }
 
     Repeater {

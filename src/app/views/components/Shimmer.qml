@@ -5,9 +5,7 @@ import Zarnova
 Item {
     id: shimmer
 
-    // Where the band is, from -1 (left of the item) to 1.4 (past its right edge); the animation
-    // below owns it.
-    property real phase
+    property real phase: -1
 
     anchors.fill: parent
     clip: true

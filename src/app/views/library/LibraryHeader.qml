@@ -48,7 +48,7 @@ Rectangle {
             SymbolLabel {
                 objectName: "syncedLabel"
                 visible: header.syncedText.length > 0
-                symbol: "sync"
+                symbol: "arrow.triangle.2.circlepath"
                 text: header.syncedText
                 pixelSize: Theme.captionSize
                 color: Theme.secondary
@@ -63,7 +63,7 @@ Rectangle {
             Text {
                 textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignTop
-                text: Theme.symbol("warning")
+                text: Theme.symbol("exclamationmark.triangle.fill")
                 font.family: Theme.iconFont
                 font.pixelSize: Theme.captionSize + 2
                 color: Theme.orange

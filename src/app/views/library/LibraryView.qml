@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Zarnova
 
 // What the user can install: the owned wallpapers in a grid of cards, under a pinned header with
-// the count and the last sync. A card's menu sets it for this workspace or all workspaces, or reveals its
+// the count and the last sync. A card's menu sets it for this Space or all Spaces, or reveals its
 // folder; the toolbar applies a random one. Confirmations show as a toast.
 Item {
     id: libraryView
@@ -40,10 +40,7 @@ Item {
     Component.onCompleted: if (library) library.startSync()
 
     CatalogState { id: catalogState }
-    // ToastState comes from the view models' library, whose types qmllint is not shown.
-    // qmllint disable
     ToastState { id: toastState }
-    // qmllint enable
     Timer {
         interval: 30000
         repeat: true
@@ -79,7 +76,7 @@ Item {
     function setWallpaper(item, scope) {
         runThenToast({ kind: "set", scope: scope }, () => {
             wallpaperController.scope = scope
-            Preferences.setText("zn.defaultScope", scope)
+            UserDefaults.setText("zn.defaultScope", scope)
             wallpaperController.startDownloadAndSet(item.id, item.slug)
         })
     }
@@ -104,7 +101,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             visible: libraryView.screen.showsLuckyButton
             kind: ActionButton.Plain
-            symbol: "lucky"
+            symbol: "dice"
             text: "I’m Feeling Lucky"
             ToolTip.visible: hovered
             ToolTip.text: "Apply a random wallpaper from your library"
@@ -116,7 +113,7 @@ Item {
             ToolTip.visible: sizeHover.hovered
             ToolTip.text: "Card size"
             HoverHandler { id: sizeHover }
-            Icon { symbol: "denseGrid"; font.pixelSize: 13; color: Theme.secondary; anchors.verticalCenter: parent.verticalCenter }
+            Icon { symbol: "square.grid.3x3"; font.pixelSize: 13; color: Theme.secondary; anchors.verticalCenter: parent.verticalCenter }
             Slider {
                 objectName: "tileSize"
                 width: 128
@@ -140,7 +137,7 @@ Item {
         id: signedOutPanel
         EmptyStateView {
             objectName: "librarySignedOut"
-            symbol: "account"
+            symbol: "person.crop.circle"
             title: "Sign in to see your library"
             message: libraryView.screen.signedOutMessage
             actionTitle: "Sign In"
@@ -152,7 +149,7 @@ Item {
         id: emptyPanel
         EmptyStateView {
             objectName: "libraryEmpty"
-            symbol: "library"
+            symbol: "photo.on.rectangle.angled"
             title: "Your library is empty"
             message: libraryView.screen.emptyMessage
         }
@@ -217,13 +214,13 @@ Item {
                         id: cardMenu
                         objectName: "cardMenu"
                         SymbolMenuItem {
-                            symbol: "window"
-                            text: "Set for This Workspace"
+                            symbol: "macwindow"
+                            text: "Set for This Space"
                             onTriggered: libraryView.setWallpaper(card.modelData, "thisSpace")
                         }
                         SymbolMenuItem {
-                            symbol: "wallpaper"
-                            text: "Set for All Workspaces"
+                            symbol: "macwindow.on.rectangle"
+                            text: "Set for All Spaces"
                             onTriggered: libraryView.setWallpaper(card.modelData, "allSpaces")
                         }
                         MenuSeparator {}

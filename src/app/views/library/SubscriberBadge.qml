@@ -14,7 +14,7 @@ Rectangle {
     SymbolLabel {
         id: label
         anchors.centerIn: parent
-        symbol: "featured"
+        symbol: "star.circle.fill"
         text: "Subscriber"
         pixelSize: Theme.captionSize
         weight: Font.DemiBold

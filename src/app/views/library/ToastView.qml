@@ -39,7 +39,7 @@ Rectangle {
     SymbolLabel {
         id: label
         anchors.centerIn: parent
-        symbol: "done"
+        symbol: "checkmark.circle.fill"
         text: toast.shownText
         weight: Font.Medium
     }

@@ -26,7 +26,7 @@ Rectangle {
         Text {
             textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
-            text: Theme.symbol("verified")
+            text: Theme.symbol("checkmark.seal.fill")
             font.family: Theme.iconFont
             font.pixelSize: 40
             color: Theme.green

@@ -74,7 +74,7 @@ Rectangle {
                 model: planCard.plan.perks ?? []
                 SymbolLabel {
                     required property string modelData
-                    symbol: "done"
+                    symbol: "checkmark.circle.fill"
                     text: modelData
                 }
             }

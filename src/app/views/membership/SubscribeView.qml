@@ -60,7 +60,7 @@ Item {
             Text {
                 textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
-                text: Theme.symbol("membership")
+                text: Theme.symbol("crown.fill")
                 font.family: Theme.iconFont
                 font.pixelSize: 40
                 color: "#f5c400"

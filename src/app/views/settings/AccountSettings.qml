@@ -60,7 +60,7 @@ Column {
                     Accessible.name: text
                 }
                 SymbolLabel {
-                    symbol: account.member ? "star" : "person"
+                    symbol: account.member ? "star.fill" : "person"
                     text: account.member ? "Subscriber" : "Free account"
                     color: account.member ? Theme.accent : Theme.secondary
                     pixelSize: Theme.captionSize
@@ -74,7 +74,7 @@ Column {
             Text {
                 textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
-                text: Theme.symbol("account")
+                text: Theme.symbol("person.crop.circle")
                 font.family: Theme.iconFont
                 font.pixelSize: 34
                 color: Theme.secondary
@@ -98,19 +98,19 @@ Column {
         ActionButton {
             visible: !account.signedIn
             text: "Sign In…"
-            symbol: "addAccount"
+            symbol: "person.crop.circle.badge.plus"
             onClicked: account.showSignIn = true
         }
         ActionButton {
             visible: account.signedIn && account.member
             text: "Manage Subscription…"
-            symbol: "payment"
+            symbol: "creditcard"
             onClicked: AccountActions.manageSubscription(account.checkout)
         }
         ActionButton {
             visible: account.signedIn
             text: "Sign Out"
-            symbol: "signOut"
+            symbol: "rectangle.portrait.and.arrow.right"
             kind: ActionButton.Plain
             tint: Theme.red
             onClicked: AccountActions.signOut(account.auth)

@@ -32,11 +32,11 @@ Item {
             Accessible.name: "Settings"
 
             Repeater {
-                model: [ { title: "Account", symbol: "account" },
-                         { title: "Wallpaper", symbol: "collection" },
-                         { title: "General", symbol: "settings" },
-                         { title: "Storage", symbol: "storage" },
-                         { title: "About", symbol: "info" } ]
+                model: [ { title: "Account", symbol: "person.crop.circle" },
+                         { title: "Wallpaper", symbol: "rectangle.on.rectangle" },
+                         { title: "General", symbol: "gearshape" },
+                         { title: "Storage", symbol: "internaldrive" },
+                         { title: "About", symbol: "info.circle" } ]
                 delegate: TabButton {
                     id: tab
                     required property var modelData

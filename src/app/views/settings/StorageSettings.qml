@@ -51,7 +51,7 @@ Column {
 
         ActionButton {
             text: "Remove Downloaded Originals"
-            symbol: "delete"
+            symbol: "trash"
             kind: ActionButton.Plain
             tint: Theme.red
             enabled: storageTab.storage !== null && storageTab.storage.canRemove

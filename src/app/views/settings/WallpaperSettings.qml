@@ -13,7 +13,7 @@ Column {
 
     FormSection {
         width: wallpaper.width - 2 * wallpaper.padding
-        footer: "“All Workspaces” updates every workspace on every display and verifies the change stuck. "
+        footer: "“All Spaces” updates every desktop on every display and verifies the change stuck. "
                 + "If a desktop update changes the wallpaper system, the app falls back to updating "
                 + "desktops as you switch to them — and tells you so."
 

@@ -47,7 +47,7 @@ Item {
             ToolTip.visible: sizeHover.hovered
             ToolTip.text: "Thumbnail size"
             HoverHandler { id: sizeHover }
-            Icon { symbol: "denseGrid"; font.pixelSize: 13; color: Theme.secondary; anchors.verticalCenter: parent.verticalCenter }
+            Icon { symbol: "square.grid.3x3"; font.pixelSize: 13; color: Theme.secondary; anchors.verticalCenter: parent.verticalCenter }
             Slider {
                 objectName: "thumbnailSize"
                 width: 110
@@ -57,7 +57,7 @@ Item {
                 onMoved: browse.thumbSize = value
                 Accessible.name: "Thumbnail size"
             }
-            Icon { symbol: "grid"; font.pixelSize: 17; color: Theme.secondary; anchors.verticalCenter: parent.verticalCenter }
+            Icon { symbol: "square.grid.2x2"; font.pixelSize: 17; color: Theme.secondary; anchors.verticalCenter: parent.verticalCenter }
         }
     }
 
@@ -136,7 +136,7 @@ Item {
         id: errorPanel
         EmptyStateView {
             objectName: "browseError"
-            symbol: "offline"
+            symbol: "wifi.exclamationmark"
             title: "Can't reach the store"
             message: catalogState.catalog.loadError
             actionTitle: "Try Again"

@@ -22,7 +22,7 @@ AbstractButton {
         Text {
             textFormat: Text.PlainText
             anchors.centerIn: parent
-            text: Theme.symbol("close")
+            text: Theme.symbol("xmark.circle.fill")
             font.family: Theme.iconFont
             font.pixelSize: 24
             color: "white"

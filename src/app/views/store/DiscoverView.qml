@@ -50,7 +50,7 @@ Item {
         EmptyStateView {
             objectName: "discoverError"
             implicitHeight: Math.max(460, scroll.availableHeight - 48)
-            symbol: "offline"
+            symbol: "wifi.exclamationmark"
             title: "Couldn't Load the Zarnova"
             message: catalogState.catalog.loadError
             actionTitle: "Try Again"

@@ -46,7 +46,7 @@ AbstractButton {
             width: Math.min(560, parent.width)
 
             Capsule {
-                symbol: "discover"
+                symbol: "sparkles"
                 text: "FEATURED"
                 pixelSize: Theme.captionSize
                 horizontalPadding: 11
@@ -84,7 +84,7 @@ AbstractButton {
                     id: view
                     anchors.centerIn: parent
                     text: "View"
-                    symbol: "forward"
+                    symbol: "arrow.forward"
                     color: "black"
                     weight: Font.DemiBold
                 }

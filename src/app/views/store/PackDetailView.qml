@@ -64,7 +64,7 @@ Item {
                         anchors.fill: parent
                         path: detail.pack.preview_path ?? ""
                         title: detail.pack.title ?? ""
-                        factSymbol: "pack"
+                        factSymbol: "square.stack.3d.up"
                         factText: detail.model.countText ?? ""
                     }
                     Capsule {
@@ -96,7 +96,7 @@ Item {
                     }
                     Row {
                         spacing: 8
-                        Chip { symbol: "pack"; text: detail.model.countText ?? "" }
+                        Chip { symbol: "square.stack.3d.up"; text: detail.model.countText ?? "" }
                         Chip {
                             visible: detail.pack.is_monthly ?? false
                             symbol: "calendar"
@@ -193,7 +193,7 @@ Item {
                 ActionButton {
                     objectName: "addToCart"
                     large: true
-                    symbol: detail.model.inCart ? "check" : "addToCart"
+                    symbol: detail.model.inCart ? "checkmark" : "cart.badge.plus"
                     text: detail.model.inCart ? "In Cart" : "Add to Cart"
                     enabled: !detail.model.inCart
                     onClicked: detail.addToCart()
@@ -216,7 +216,7 @@ Item {
                 visible: detail.model.actionBar === "included"
                 spacing: 12
                 SymbolLabel {
-                    symbol: "membership"
+                    symbol: "crown.fill"
                     text: "Included"
                     color: Theme.accent
                     weight: Font.Medium
@@ -228,7 +228,7 @@ Item {
                 ActionButton {
                     objectName: "ownItForever"
                     large: true
-                    symbol: "unlimited"
+                    symbol: "infinity"
                     text: "Own It Forever · " + StorePresenter.money(detail.model.price ? detail.model.price.cents : 0)
                     ToolTip.visible: hovered
                     ToolTip.text: "Buy this pack to keep every wallpaper forever, even after your subscription ends"

@@ -85,7 +85,7 @@ Item {
                     width: parent.width
                     path: detail.wallpaper.landscape_preview_path ?? ""
                     title: detail.wallpaper.title ?? ""
-                    factSymbol: "expand"
+                    factSymbol: "arrow.up.left.and.arrow.down.right"
                     factText: detail.model.resolutionText ?? ""
                 }
 
@@ -110,11 +110,11 @@ Item {
                         Chip {
                             objectName: "resolutionChip"
                             visible: (detail.model.resolutionText ?? "").length > 0
-                            symbol: "size"
+                            symbol: "ruler"
                             text: detail.model.resolutionText ?? ""
                         }
                         Chip {
-                            symbol: "stacked"
+                            symbol: "rectangle.on.rectangle.angled"
                             text: "Desktop & Lock Screen"
                         }
                     }
@@ -168,7 +168,7 @@ Item {
                     spacing: 12
                     SymbolLabel {
                         objectName: "accessBadge"
-                        symbol: detail.model.actionBar === "owned" ? "verified" : "membership"
+                        symbol: detail.model.actionBar === "owned" ? "checkmark.seal.fill" : "crown.fill"
                         text: detail.model.actionBar === "owned" ? "Owned" : "Included"
                         color: detail.model.actionBar === "owned" ? Theme.green : Theme.accent
                         weight: Font.Medium
@@ -194,7 +194,7 @@ Item {
                         objectName: "ownItForever"
                         visible: detail.model.actionBar === "included"
                         large: true
-                        symbol: "unlimited"
+                        symbol: "infinity"
                         text: "Own It Forever · " + StorePresenter.money(detail.model.price ? detail.model.price.cents : 0)
                         enabled: !detail.busy
                         ToolTip.visible: hovered
@@ -206,7 +206,7 @@ Item {
                         Layout.minimumWidth: 110
                         kind: ActionButton.Prominent
                         large: true
-                        symbol: "wallpaper"
+                        symbol: "macwindow.on.rectangle"
                         text: detail.busy ? "Setting…" : "Set Wallpaper"
                         enabled: !detail.busy
                         onClicked: detail.setWallpaper()
@@ -219,7 +219,7 @@ Item {
                     visible: detail.model.actionBar === "locked"
                     spacing: 12
                     SymbolLabel {
-                        symbol: "membership"
+                        symbol: "crown.fill"
                         text: "Subscribers only this month"
                         color: Theme.secondary
                     }
@@ -229,7 +229,7 @@ Item {
                         Layout.minimumWidth: 130
                         kind: ActionButton.Prominent
                         large: true
-                        symbol: "membership"
+                        symbol: "crown.fill"
                         text: "Subscribe to Unlock"
                         onClicked: detail.subscribe()
                     }
@@ -247,7 +247,7 @@ Item {
                     ActionButton {
                         objectName: "addToCart"
                         large: true
-                        symbol: detail.model.inCart ? "check" : "addToCart"
+                        symbol: detail.model.inCart ? "checkmark" : "cart.badge.plus"
                         text: detail.model.inCart ? "In Cart" : "Add to Cart"
                         enabled: !detail.model.inCart
                         onClicked: detail.addToCart()

@@ -18,7 +18,7 @@ Item {
     property bool busy: false
 
     readonly property bool signedIn: auth !== null && auth.isSignedIn === true
-    readonly property var panel: LibraryPresenter.trayPanel(catalogState.catalog, signedIn)
+    readonly property var panel: LibraryPresenter.menuBar(catalogState.catalog, signedIn)
     readonly property string lastOutcome: wallpaperController && wallpaperController.lastOutcome
                                           ? wallpaperController.lastOutcome : ""
     readonly property bool canUndo: wallpaperController !== null && wallpaperController.canUndo === true
@@ -84,7 +84,7 @@ Item {
             spacing: 8
             Text {
                 textFormat: Text.PlainText
-                text: Theme.symbol("stacked")
+                text: Theme.symbol("rectangle.on.rectangle.angled")
                 font.family: Theme.iconFont
                 font.pixelSize: Theme.title3Size + 4
                 color: Theme.accent
@@ -126,7 +126,7 @@ Item {
             Text {
                 textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignTop
-                text: Theme.symbol(menuBarView.panel.body === "signedOut" ? "account" : "library")
+                text: Theme.symbol(menuBarView.panel.body === "signedOut" ? "person.crop.circle" : "photo.on.rectangle.angled")
                 font.family: Theme.iconFont
                 font.pixelSize: Theme.calloutSize + 2
                 color: Theme.secondary
@@ -214,7 +214,7 @@ Item {
                 kind: ActionButton.Prominent
                 large: true
                 enabled: !menuBarView.busy && !!menuBarView.selected
-                symbol: menuBarView.busy ? "" : "done"
+                symbol: menuBarView.busy ? "" : "checkmark.circle.fill"
                 text: menuBarView.busy ? "Setting…" : "Set Wallpaper"
                 onClicked: menuBarView.quickSet()
 
@@ -233,7 +233,7 @@ Item {
                 objectName: "lastOutcome"
                 Layout.fillWidth: true
                 visible: menuBarView.lastOutcome.length > 0
-                symbol: "info"
+                symbol: "info.circle"
                 text: menuBarView.lastOutcome
                 pixelSize: Theme.captionSize
                 color: Theme.secondary
@@ -248,7 +248,7 @@ Item {
             MenuRow {
                 objectName: "luckyRow"
                 Layout.fillWidth: true
-                symbol: "lucky"
+                symbol: "dice"
                 text: menuBarView.busy ? "Setting…" : "I’m Feeling Lucky"
                 enabled: !menuBarView.busy && menuBarView.panel.luckyPool.length > 0
                 onClicked: menuBarView.feelLucky()
@@ -256,7 +256,7 @@ Item {
             MenuRow {
                 objectName: "undoRow"
                 Layout.fillWidth: true
-                symbol: "undo"
+                symbol: "arrow.uturn.backward"
                 text: "Set Previous Wallpaper"
                 enabled: menuBarView.canUndo
                 onClicked: menuBarView.setPrevious()
@@ -264,7 +264,7 @@ Item {
             MenuRow {
                 objectName: "browseRow"
                 Layout.fillWidth: true
-                symbol: "collection"
+                symbol: "rectangle.on.rectangle"
                 text: "Browse the Store…"
                 onClicked: menuBarView.browseRequested()
             }
@@ -280,7 +280,7 @@ Item {
             ActionButton {
                 kind: ActionButton.Plain
                 tint: Theme.secondary
-                symbol: "settings"
+                symbol: "gearshape"
                 text: "Settings…"
                 onClicked: menuBarView.settingsRequested()
             }
@@ -288,7 +288,7 @@ Item {
             ActionButton {
                 kind: ActionButton.Plain
                 tint: Theme.secondary
-                symbol: "quit"
+                symbol: "power"
                 text: "Quit"
                 onClicked: menuBarView.quitRequested()
             }

@@ -46,7 +46,7 @@ AbstractButton {
             Text {
                 textFormat: Text.PlainText
                 anchors.centerIn: parent
-                text: Theme.symbol("done")
+                text: Theme.symbol("checkmark.circle.fill")
                 font.family: Theme.iconFont
                 font.pixelSize: Theme.bodySize + 2
                 color: "white"

@@ -1,11 +1,11 @@
-#include "TrayIcon.h"
+#include "MenuBarExtra.h"
 
 #include "AppCommands.h"
 #include "AppIcon.h"
 
 #include <QCursor>
 
-TrayIcon::TrayIcon(AppCommands &commands, QObject *parent)
+MenuBarExtra::MenuBarExtra(AppCommands &commands, QObject *parent)
     : QObject(parent)
     , m_commands(commands)
 {
@@ -17,16 +17,16 @@ TrayIcon::TrayIcon(AppCommands &commands, QObject *parent)
     m_icon.setIcon(AppIcon::icon());
     m_icon.setToolTip(QStringLiteral("Zarnova"));
     m_icon.setContextMenu(&m_menu);
-    connect(&m_icon, &QSystemTrayIcon::activated, this, &TrayIcon::activated);
+    connect(&m_icon, &QSystemTrayIcon::activated, this, &MenuBarExtra::activated);
     m_icon.show();
 }
 
-bool TrayIcon::isAvailable()
+bool MenuBarExtra::isAvailable()
 {
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-void TrayIcon::activated(QSystemTrayIcon::ActivationReason reason)
+void MenuBarExtra::activated(QSystemTrayIcon::ActivationReason reason)
 {
     if (reason != QSystemTrayIcon::Trigger)
         return;

@@ -8,11 +8,11 @@ class AppCommands;
 
 // The app's status icon in the desktop's tray: a click opens the panel, the context menu
 // reaches the main window, the settings and quitting.
-class TrayIcon : public QObject
+class MenuBarExtra : public QObject
 {
     Q_OBJECT
 public:
-    explicit TrayIcon(AppCommands &commands, QObject *parent = nullptr);
+    explicit MenuBarExtra(AppCommands &commands, QObject *parent = nullptr);
 
     // False where the desktop has no tray host; the main window is then the only way in.
     static bool isAvailable();

@@ -4,8 +4,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-// The app's preferences ("zn.…" keys in its QSettings file) that a view writes itself.
-class Preferences : public QObject
+// The user-defaults store ("zn.…" keys) for the few preferences a view writes itself.
+class UserDefaults : public QObject
 {
     Q_OBJECT
     QML_ELEMENT

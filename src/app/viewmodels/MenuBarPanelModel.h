@@ -11,19 +11,19 @@
 #include <optional>
 
 // The tray panel's body, first case that applies.
-enum class TrayPanelBody { signedOut, noWallpapers, quickSet };
+enum class MenuBarBody { signedOut, noWallpapers, quickSet };
 
 // What the tray panel shows: the newest owned wallpapers as tiles and the pool of the lucky pick.
-struct TrayPanelModel {
+struct MenuBarPanelModel {
     static constexpr qsizetype recentLimit = 12;
 
-    TrayPanelBody body = TrayPanelBody::signedOut;
+    MenuBarBody body = MenuBarBody::signedOut;
     // The newest owned wallpapers in catalog order, at most `recentLimit`.
     QList<Wallpaper> ownedRecent;
     // Not capped: the whole catalog for an active member, otherwise everything owned.
     QList<Wallpaper> luckyPool;
 
-    static TrayPanelModel from(SignInStatus signIn, const QList<Wallpaper> &wallpapers,
+    static MenuBarPanelModel from(SignInStatus signIn, const QList<Wallpaper> &wallpapers,
                                   const QSet<QString> &ownedWallpaperIDs, Membership membership);
 
     // A selection stays (even when its wallpaper has left the tiles); without one the newest tile
