@@ -68,6 +68,8 @@ void CatalogModels::follow(StoreService &store, LibraryService &library, CartSer
     connect(&library, &LibraryService::subscriptionChanged, this, membership);
     connect(&cart, &CartService::itemsChanged, this, cartLines);
     connect(&downloads, &DownloadService::progressChanged, this, progress);
+    connect(this, &CatalogModels::reloadRequested, &store, &StoreService::requestReload);
+    connect(this, &CatalogModels::loadRequested, &store, &StoreService::requestLoadIfNeeded);
     // Settings first: the cards' prices depend on them.
     settings();
     wallpapers();

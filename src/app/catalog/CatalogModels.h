@@ -34,11 +34,17 @@ public:
     void setLoading(bool loading);
     void setLoadError(const QString &error);
 
+    // For the screens: "Try Again", and the store being shown.
+    Q_INVOKABLE void requestReload() { emit reloadRequested(); }
+    Q_INVOKABLE void requestLoadIfNeeded() { emit loadRequested(); }
+
     // Publishes each service's changes to the rows they touch.
     void follow(StoreService &store, LibraryService &library, CartService &cart, DownloadService &downloads);
 
 signals:
     void statusChanged();
+    void reloadRequested();
+    void loadRequested();
 
 private:
     WallpaperListModel m_wallpapers;
