@@ -35,5 +35,6 @@ bool CardFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceP
     const QModelIndex row = sourceModel()->index(sourceRow, 0, sourceParent);
     if (m_onSaleOnly && !row.data(CardListModel::OnSaleRole).toBool())
         return false;
-    return BrowseGrid::titleMatches(row.data(CardListModel::TitleRole).toString(), m_search);
+    // Without a search every row stays, and a large catalog is not read title by title.
+    return m_search.isEmpty() || BrowseGrid::titleMatches(row.data(CardListModel::TitleRole).toString(), m_search);
 }
