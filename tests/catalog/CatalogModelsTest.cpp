@@ -1,6 +1,8 @@
 #include "BrowseModel.h"
 #include "CatalogModels.h"
 #include "DiscoverSections.h"
+#include "LibraryModels.h"
+#include "PackMembersModel.h"
 
 #include "../viewmodels/CatalogFixtures.h"
 
@@ -99,6 +101,8 @@ private slots:
     void browseContentFollowsTheCatalogState();
     void discoverSections();
     void featuredFallsBackWhenTheDealsEnd();
+    void libraryListsTheOwnedNewestFirst();
+    void packMembersInPackOrder();
 };
 
 void CatalogModelsTest::cardsReadAsTheCardModelDecides()
@@ -245,15 +249,22 @@ void CatalogModelsTest::modelsStayConsistentThroughChanges()
     browse.setCatalog(&catalog.models);
     DiscoverSections discover;
     discover.setCatalog(&catalog.models);
+    LibraryModels library;
+    library.setCatalog(&catalog.models);
+    PackMembersModel members;
+    members.setCatalog(&catalog.models);
+    members.setPackId(QStringLiteral("p1"));
     const QList<QAbstractItemModel *> models{catalog.models.wallpapers(), catalog.models.packs(), &browse,
                                              discover.featured(), discover.newArrivals(), discover.deals(),
-                                             discover.packs()};
+                                             discover.packs(), library.owned(), library.recent(), &members};
     std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
     for (QAbstractItemModel *model : models)
         testers.push_back(std::make_unique<QAbstractItemModelTester>(model, QAbstractItemModelTester::FailureReportingMode::QtTest));
 
     auto *wallpapers = catalog.models.wallpapers();
     wallpapers->setOwned({QStringLiteral("w2")});
+    wallpapers->setOwned({QStringLiteral("w2"), QStringLiteral("w1"), QStringLiteral("w6")});
+    catalog.models.packs()->setMembers({{QStringLiteral("p1"), {QStringLiteral("w6"), QStringLiteral("w1")}}});
     wallpapers->setCart({cartLine(PurchaseKind::wallpaper, QStringLiteral("w3"))});
     wallpapers->setDownloadProgress({{QStringLiteral("w2"), 0.1}});
     wallpapers->setMembership(Membership::active);
@@ -366,6 +377,54 @@ void CatalogModelsTest::featuredFallsBackWhenTheDealsEnd()
     QTRY_COMPARE(ids(*discover.featured()), QStringList{QStringLiteral("w1")});
     catalog.models.wallpapers()->setDefaultPriceCents(199);
     QTRY_COMPARE(ids(*discover.featured()), QStringList{QStringLiteral("w2")});
+}
+
+void CatalogModelsTest::libraryListsTheOwnedNewestFirst()
+{
+    Catalog catalog;
+    auto *wallpapers = catalog.models.wallpapers();
+    wallpapers->setWallpapers(catalogWallpapers() + moreWallpapers(20));
+    QSet<QString> owned{QStringLiteral("w5"), QStringLiteral("w2")};
+    for (int i = 1; i <= 20; ++i)
+        owned.insert(QStringLiteral("n%1").arg(i));
+    wallpapers->setOwned(owned);
+    LibraryModels library;
+    library.setCatalog(&catalog.models);
+    QCOMPARE(library.owned()->rowCount(), 22);
+    QCOMPARE(ids(*library.recent()).first(3), (QStringList{QStringLiteral("w2"), QStringLiteral("w5"), QStringLiteral("n1")}));
+    QCOMPARE(library.recent()->rowCount(), LibraryModels::recentLimit);
+
+    // Buying the newest wallpaper inserts one row in front; the tiles stay at their limit.
+    ModelSignals sent(library.owned());
+    owned.insert(QStringLiteral("w1"));
+    wallpapers->setOwned(owned);
+    QVERIFY(sent.reset.isEmpty() && sent.layout.isEmpty());
+    QCOMPARE(sent.inserted.size(), 1);
+    QCOMPARE(sent.inserted[0][1].toInt(), 0);
+    QCOMPARE(ids(*library.recent()).first(2), (QStringList{QStringLiteral("w1"), QStringLiteral("w2")}));
+    QCOMPARE(library.recent()->rowCount(), LibraryModels::recentLimit);
+}
+
+void CatalogModelsTest::packMembersInPackOrder()
+{
+    Catalog catalog;
+    catalog.models.packs()->setMembers(
+        {{QStringLiteral("p1"), {QStringLiteral("w5"), QStringLiteral("gone"), QStringLiteral("w1")}}});
+    PackMembersModel members;
+    members.setCatalog(&catalog.models);
+    members.setPackId(QStringLiteral("p1"));
+    QCOMPARE(ids(members), (QStringList{QStringLiteral("w5"), QStringLiteral("w1")}));
+
+    ModelSignals sent(&members);
+    catalog.models.wallpapers()->setOwned({QStringLiteral("w1")});
+    QVERIFY(sent.onlyDataChanged());
+    QCOMPARE(sent.dataChanged.size(), 1);
+    QCOMPARE(sent.dataChanged[0][0].toModelIndex().row(), 1);
+
+    catalog.models.packs()->setMembers({{QStringLiteral("p1"), {QStringLiteral("w1"), QStringLiteral("w3")}}});
+    QCOMPARE(ids(members), (QStringList{QStringLiteral("w1"), QStringLiteral("w3")}));
+    members.setPackId(QStringLiteral("p2"));
+    QCOMPARE(members.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(CatalogModelsTest)

@@ -30,10 +30,21 @@ void CardFilterModel::setOnSaleOnly(bool onSaleOnly)
     emit onSaleOnlyChanged();
 }
 
+void CardFilterModel::setOwnedOnly(bool ownedOnly)
+{
+    if (ownedOnly == m_ownedOnly)
+        return;
+    m_ownedOnly = ownedOnly;
+    invalidateRowsFilter();
+    emit ownedOnlyChanged();
+}
+
 bool CardFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
     const QModelIndex row = sourceModel()->index(sourceRow, 0, sourceParent);
     if (m_onSaleOnly && !row.data(CardListModel::OnSaleRole).toBool())
+        return false;
+    if (m_ownedOnly && !row.data(CardListModel::OwnedRole).toBool())
         return false;
     // Without a search every row stays, and a large catalog is not read title by title.
     return m_search.isEmpty() || BrowseGrid::titleMatches(row.data(CardListModel::TitleRole).toString(), m_search);

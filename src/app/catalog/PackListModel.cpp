@@ -44,4 +44,5 @@ void PackListModel::setMembers(QHash<QString, QStringList> members)
     }
     m_members = std::move(members);
     changeRows(changed, {SubtitleRole, AccessibleNameRole});
+    emit membersChanged();
 }

@@ -23,6 +23,11 @@ public:
     void setDefaultPriceCents(qint64 cents);
     // Pack id → its wallpaper ids; a pack without an entry shows no member count.
     void setMembers(QHash<QString, QStringList> members);
+    // The pack's wallpaper ids in pack order.
+    QStringList membersOf(const QString &packId) const { return m_members.value(packId); }
+
+signals:
+    void membersChanged();
 
 protected:
     qsizetype size() const override { return m_packs.size(); }

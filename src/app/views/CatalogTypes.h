@@ -3,6 +3,8 @@
 #include "BrowseModel.h"
 #include "CatalogModels.h"
 #include "DiscoverSections.h"
+#include "LibraryModels.h"
+#include "PackMembersModel.h"
 
 #include <QtQml/qqml.h>
 
@@ -42,4 +44,16 @@ struct FirstRowsModelForeign {
     Q_GADGET
     QML_FOREIGN(FirstRowsModel)
     QML_ANONYMOUS
+};
+
+struct PackMembersModelForeign {
+    Q_GADGET
+    QML_FOREIGN(PackMembersModel)
+    QML_NAMED_ELEMENT(PackMembersModel)
+};
+
+struct LibraryModelsForeign {
+    Q_GADGET
+    QML_FOREIGN(LibraryModels)
+    QML_NAMED_ELEMENT(LibraryModels)
 };
