@@ -30,6 +30,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
 import pyatspi  # noqa: E402
+from gi.repository import GLib  # noqa: E402
 from atspi_driver import App, LocalStore, picture_shows, wait_for  # noqa: E402
 
 FRAME = re.compile(r"Frame rendered with '\w+' renderloop")
@@ -104,8 +105,12 @@ def run(build, size, store_executable):
         time.sleep(10)
         result["rss_mib"], result["pss_mib"] = memory_mib(app.process.pid)
 
-        app.press(app.find(pyatspi.ROLE_LIST_ITEM, "All Wallpapers"))
-        grid = app.find(pyatspi.ROLE_LIST, "All Wallpapers", timeout=120)
+        try:
+            app.press(app.find(pyatspi.ROLE_LIST_ITEM, "All Wallpapers"))
+        except GLib.GError:
+            # The press arrived but the app was too busy to answer it in time: the grid still comes.
+            pass
+        grid = app.find(pyatspi.ROLE_LIST, "All Wallpapers", timeout=600)
         time.sleep(2)
         span = drag_scroll_bar(app, grid)
         if span:
