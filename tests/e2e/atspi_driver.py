@@ -46,9 +46,10 @@ def picture_shows(node):
 class LocalStore:
     """The local store on a free port with its test controls."""
 
-    def __init__(self, executable, data_dir):
+    def __init__(self, executable, data_dir, arguments=()):
+        """`arguments` go to the store as well, e.g. the size of the catalog it seeds."""
         self.process = subprocess.Popen(
-            [executable, "--port", "0", "--dev-controls", "--data", data_dir],
+            [executable, "--port", "0", "--dev-controls", "--data", data_dir, *arguments],
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         self.env = {}
         for line in self.process.stdout:
@@ -97,8 +98,9 @@ class ScreenReader:
 class App:
     """The app under test in its own home, with accessibility always on."""
 
-    def __init__(self, executable, store_env, files=None):
-        """`files` maps paths inside the app's home to the text they start with."""
+    def __init__(self, executable, store_env, files=None, output=None):
+        """`files` maps paths inside the app's home to the text they start with; `output`, when
+        given, receives what the app logs instead of the log file."""
         self.home = tempfile.TemporaryDirectory(prefix="zn-e2e-home-")
         for relative, text in (files or {}).items():
             path = os.path.join(self.home.name, relative)
@@ -119,8 +121,11 @@ class App:
         })
         # Every line the app logs, kept beside the test's output and scanned for secrets at the end.
         env["QT_FORCE_STDERR_LOGGING"] = "1"
-        self.log_path = os.path.abspath(os.path.basename(sys.argv[0]).replace(".py", "-app.log"))
-        self.log = open(self.log_path, "w", encoding="utf-8")
+        self.log_path = None
+        self.log = output
+        if output is None:
+            self.log_path = os.path.abspath(os.path.basename(sys.argv[0]).replace(".py", "-app.log"))
+            self.log = open(self.log_path, "w", encoding="utf-8")
         self.started = time.monotonic()
         self.process = subprocess.Popen([executable], env=env, stdout=self.log, stderr=subprocess.STDOUT)
         self.root = wait_for("the app in the accessibility tree", self._find_app, timeout=30)
@@ -143,7 +148,8 @@ class App:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
-        self.log.close()
+        if self.log_path:
+            self.log.close()
 
     def assert_no_secrets_logged(self, store):
         """Stops the app, then fails when its log holds the e-mailed codes, the stored session's

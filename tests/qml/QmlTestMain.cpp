@@ -1,9 +1,12 @@
+#include "MonthKey.h"
 #include "SignInForm.h"
+#include "TestCatalog.h"
 
 #include <QQmlEngine>
 #include <QQuickImageProvider>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
@@ -73,7 +76,7 @@ private:
     QStringList m_requests;
 };
 
-// Gives the components the app's module, an empty services module and a throw-away user-defaults store.
+// Gives the components the app's module, a services module with only the catalog's models and a throw-away user-defaults store.
 class QmlTestSetup : public QObject
 {
     Q_OBJECT
@@ -97,6 +100,8 @@ public slots:
         m_registered = true;
         qmlRegisterModule("Zarnova.Services", 1, 0);
         qmlRegisterSingletonInstance("ZarnovaTest", 1, 0, "TestSignInForms", &m_forms);
+        qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "Catalog", &m_catalog);
+        qmlRegisterSingletonInstance("ZarnovaTest", 1, 0, "TestCatalog", &m_testCatalog);
         qmlRegisterSingletonType<TestPreviews>("ZarnovaTest", 1, 0, "TestPreviews", [this](QQmlEngine *, QJSEngine *) -> QObject * {
             QQmlEngine::setObjectOwnership(m_previews, QQmlEngine::CppOwnership);
             return m_previews;
@@ -106,6 +111,11 @@ public slots:
 private:
     QTemporaryDir m_home;
     TestSignInForms m_forms;
+    // The app's catalog models, filled by each test through TestCatalog.
+    CatalogModels m_catalog{[](const Pack &pack) {
+        return pack.isSubscriberOnly(currentMonthKey(QDateTime::currentDateTimeUtc(), QTimeZone::utc()));
+    }};
+    TestCatalog m_testCatalog{m_catalog};
     TestPreviews *m_previews = nullptr;
     bool m_registered = false;
 };

@@ -1,13 +1,15 @@
 import QtQuick
 import QtTest
 import Zarnova
+import ZarnovaTest
 import "fakes"
 
 Item {
     width: 1000
     height: 800
 
-    Component { id: storeComponent; FakeStore {} }
+    // Builds rows in the store's JSON form.
+    FakeStore { id: rows }
     Component { id: browseComponent; BrowseGridView { anchors.fill: parent } }
 
     TestCase {
@@ -15,30 +17,39 @@ Item {
         when: windowShown
 
         function make(filter, configure) {
-            const store = createTemporaryObject(storeComponent, null)
-            store.wallpapers = [store.wallpaper("w1", "Dunes at Dawn"), store.wallpaper("w2", "Harbour", 99)]
-            store.packs = [store.pack("p1", "Forest Light")]
-            store.packMembers = { p1: ["w1"] }
+            const state = {
+                settings: rows.settings,
+                wallpapers: [rows.wallpaper("w1", "Dunes at Dawn"), rows.wallpaper("w2", "Harbour", 99)],
+                packs: [rows.pack("p1", "Forest Light")],
+                packMembers: { p1: ["w1"] }
+            }
             if (configure)
-                configure(store)
-            const view = createTemporaryObject(browseComponent, parent, { filter: filter })
-            view.state.store = store
-            view.state.library = null
-            view.state.cart = null
-            return view
+                configure(state)
+            TestCatalog.load(state)
+            return createTemporaryObject(browseComponent, parent, { filter: filter })
         }
 
         function test_searchNarrowsTheGrid() {
             const view = make("allWallpapers")
-            compare(view.grid.items.length, 2)
+            compare(view.grid.count, 2)
             view.search = "dune"
-            compare(view.grid.items.length, 1)
-            compare(view.grid.items[0].title, "Dunes at Dawn")
+            compare(view.grid.count, 1)
+            compare(TestCatalog.rows(view.grid)[0].title, "Dunes at Dawn")
+        }
+
+        function test_cardsAreTheGridsRows() {
+            const view = make("deals")
+            const grid = findChild(view, "browseGrid")
+            verify(grid)
+            waitForRendering(grid)
+            compare(grid.count, 1)
+            const card = grid.itemAtIndex(0).children[0]
+            compare(card.Accessible.name, "Harbour, On sale, $0.99, normally $2.99")
         }
 
         function test_packsSearchWithoutMatch() {
             const view = make("packs")
-            compare(view.grid.items[0].subtitle, "1 wallpaper")
+            compare(TestCatalog.rows(view.grid)[0].subtitle, "1 wallpaper")
             view.search = "zz"
             const panel = findChild(view, "browseEmpty")
             verify(panel)
@@ -48,15 +59,15 @@ Item {
         }
 
         function test_noDeals() {
-            const view = make("deals", function(store) { store.wallpapers = [store.wallpaper("w1", "Dunes")] })
+            const view = make("deals", function(state) { state.wallpapers = [rows.wallpaper("w1", "Dunes")] })
             const panel = findChild(view, "browseEmpty")
             compare(panel.title, "No deals right now")
             mouseClick(findChild(panel, "emptyStateAction"))
-            compare(view.state.store.reloads, 1)
+            compare(TestCatalog.reloads, 1)
         }
 
         function test_failedReloadShowsTheErrorOverTheGrid() {
-            const view = make("allWallpapers", function(store) { store.loadError = "offline" })
+            const view = make("allWallpapers", function(state) { state.loadError = "offline" })
             verify(findChild(view, "browseError"))
             compare(findChild(view, "browseError").title, "Can't reach the store")
         }

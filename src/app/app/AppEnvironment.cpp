@@ -6,6 +6,7 @@
 #include "AuthService.h"
 #include "AuthServiceAuthorizer.h"
 #include "CartService.h"
+#include "CatalogModels.h"
 #include "CheckoutNavigationPolicy.h"
 #include "CheckoutService.h"
 #include "Clock.h"
@@ -142,6 +143,10 @@ std::unique_ptr<AppEnvironment> AppEnvironment::live(NotificationCenter &notific
     // 10. Originals of owned wallpapers, kept as data: a cache cleaner must not blank the desktop.
     env->m_downloads = std::make_unique<DownloadService>(*env->m_authorizer, *env->m_network,
                                                          AppConfig::wallpapersDirectory());
+    // The catalog as the store screens list it, following the services above.
+    StoreService &store = *env->m_store;
+    env->m_catalog = std::make_unique<CatalogModels>([&store](const Pack &pack) { return store.isSubscriberOnly(pack); });
+    env->m_catalog->follow(store, library, cart, *env->m_downloads);
     // 11. Checkout, with the web API client.
     env->m_checkout = std::make_unique<CheckoutService>(*env->m_webAPI, notifications);
     // 12. The wallpaper controller with its own engine over the system's wallpaper store.
@@ -177,6 +182,7 @@ void AppEnvironment::inject()
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "AppEnvironment", this);
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "AuthService", m_auth.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "StoreService", m_store.get());
+    qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "Catalog", m_catalog.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "CartService", m_cart.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "LibraryService", m_library.get());
     qmlRegisterSingletonInstance("Zarnova.Services", 1, 0, "DownloadService", m_downloads.get());

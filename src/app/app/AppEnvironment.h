@@ -7,6 +7,7 @@
 class AuthClient;
 class AuthService;
 class CartService;
+class CatalogModels;
 class CheckoutService;
 class DeepLinkHandler;
 class DownloadService;
@@ -90,6 +91,7 @@ private:
     std::unique_ptr<Notifier> m_notifier;
     std::unique_ptr<LibraryService> m_library;
     std::unique_ptr<DownloadService> m_downloads;
+    std::unique_ptr<CatalogModels> m_catalog;
     std::unique_ptr<CheckoutService> m_checkout;
     std::unique_ptr<LinuxWallpaperPlatform> m_wallpaperPlatform;
     std::unique_ptr<WallpaperController> m_wallpaper;

@@ -1,8 +1,6 @@
 #include "StorePresenter.h"
 
 #include "AppSettings.h"
-#include "BrowseFilter.h"
-#include "DiscoverLists.h"
 #include "ItemCardModel.h"
 #include "Money.h"
 #include "MonthKey.h"
@@ -28,7 +26,6 @@ struct Catalog {
     QSet<QString> subscriberOnly;
     QSet<QString> owned;
     Membership membership = Membership::none;
-    CatalogStatus status;
     QVariantList cartItems;
     QVariantMap downloadProgress;
 
@@ -58,11 +55,6 @@ struct Catalog {
         const QVariant subscription = map.value(QStringLiteral("subscription"));
         if (subscription.isValid() && !subscription.isNull())
             membership = membershipOf(Subscription::fromJson(QJsonValue::fromVariant(subscription)));
-        status = {
-            .isLoading = map.value(QStringLiteral("isLoading")).toBool(),
-            .hasLoadError = !map.value(QStringLiteral("loadError")).toString().isEmpty(),
-            .isEmpty = wallpapers.isEmpty(),
-        };
         cartItems = map.value(QStringLiteral("cartItems")).toList();
         downloadProgress = map.value(QStringLiteral("downloadProgress")).toMap();
     }
@@ -143,26 +135,6 @@ QVariantList wallpaperCards(const QList<Wallpaper> &list, const Catalog &catalog
     return cards;
 }
 
-QVariantList packCards(const QList<Pack> &list, const Catalog &catalog)
-{
-    QHash<QString, QVariantMap> items;
-    for (qsizetype i = 0; i < catalog.packs.size(); ++i)
-        items.insert(catalog.packs[i].id, catalog.packMaps[i]);
-    QVariantList cards;
-    for (const Pack &pack : list)
-        cards << packCardOf(pack, items.value(pack.id, pack.toJson().toVariantMap()), catalog);
-    return cards;
-}
-
-BrowseFilter filterNamed(const QString &name)
-{
-    if (name == QLatin1String("packs"))
-        return BrowseFilter::packs;
-    if (name == QLatin1String("deals"))
-        return BrowseFilter::deals;
-    return BrowseFilter::allWallpapers;
-}
-
 QVariantMap cartLineMap(const CartItem &line)
 {
     return line.toJson().toVariantMap();
@@ -180,47 +152,6 @@ QVariantMap StorePresenter::packCard(const QVariantMap &pack, const QVariantMap 
 {
     const auto decoded = Pack::fromJson(QJsonValue::fromVariant(pack));
     return decoded ? packCardOf(*decoded, pack, Catalog(catalog)) : QVariantMap();
-}
-
-QVariantMap StorePresenter::discover(const QVariantMap &catalogMap) const
-{
-    const Catalog catalog(catalogMap);
-    static const char *contents[] = {"loadError", "skeleton", "page"};
-    const auto lists = DiscoverLists::from(catalog.wallpapers, catalog.packs, catalog.settings.defaultWallpaperPriceCents);
-    QVariant featured;
-    if (lists.featured)
-        featured = wallpaperCards({*lists.featured}, catalog).first();
-    return {
-        {QStringLiteral("content"), QString::fromLatin1(contents[int(DiscoverLists::content(catalog.status))])},
-        {QStringLiteral("featured"), featured},
-        {QStringLiteral("newArrivals"), wallpaperCards(lists.newArrivals, catalog)},
-        {QStringLiteral("deals"), wallpaperCards(lists.deals, catalog)},
-        {QStringLiteral("packs"), packCards(lists.packs, catalog)},
-    };
-}
-
-QVariantMap StorePresenter::browse(const QString &filterName, const QString &search, const QVariantMap &catalogMap) const
-{
-    const Catalog catalog(catalogMap);
-    const BrowseFilter filter = filterNamed(filterName);
-    const QVariantList items = filter == BrowseFilter::packs
-        ? packCards(BrowseGrid::packs(search, catalog.packs), catalog)
-        : wallpaperCards(BrowseGrid::wallpapers(filter, search, catalog.wallpapers,
-                                                catalog.settings.defaultWallpaperPriceCents),
-                         catalog);
-    static const char *contents[] = {"skeleton", "loadError", "grid", "empty"};
-    const EmptyState empty = BrowseGrid::emptyState(filter, search);
-    return {
-        {QStringLiteral("content"), QString::fromLatin1(contents[int(BrowseGrid::content(catalog.status, items.size()))])},
-        {QStringLiteral("items"), items},
-        {QStringLiteral("emptyState"),
-         QVariantMap{{QStringLiteral("symbol"), empty.symbol},
-                     {QStringLiteral("title"), empty.title},
-                     {QStringLiteral("message"), empty.message},
-                     {QStringLiteral("actionTitle"), empty.actionTitle.value_or(QString())}}},
-        {QStringLiteral("title"), BrowseGrid::title(filter)},
-        {QStringLiteral("searchPrompt"), BrowseGrid::searchPrompt(filter)},
-    };
 }
 
 QVariantMap StorePresenter::wallpaperDetail(const QVariantMap &wallpaperMap, const QVariantMap &catalogMap,

@@ -5,8 +5,8 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-// What the store screens show, in the shape QML binds to. Each call takes the services'
-// published state as one `catalog` map (keys: settings, wallpapers, packs, packMembers,
+// What the detail sheets, and the cards not listed from the catalog's models, show, in the shape
+// QML binds to. Each call takes the services' published state as one `catalog` map (keys: settings, wallpapers, packs, packMembers,
 // subscriberOnlyWallpaperIDs, isLoading, loadError, ownedWallpaperIDs, subscription, cartItems,
 // downloadProgress; records in their JSON form) and leaves every decision to the view-logic types.
 class StorePresenter : public QObject
@@ -21,13 +21,6 @@ public:
     // {kind, id, path, title, subtitle, owned, locked, includedWithSubscription, price, accessibleName, item}
     Q_INVOKABLE QVariantMap wallpaperCard(const QVariantMap &wallpaper, const QVariantMap &catalog) const;
     Q_INVOKABLE QVariantMap packCard(const QVariantMap &pack, const QVariantMap &catalog) const;
-
-    // {content: "loadError" | "skeleton" | "page", featured (a wallpaper card or null), newArrivals,
-    //  deals, packs (lists of cards)}
-    Q_INVOKABLE QVariantMap discover(const QVariantMap &catalog) const;
-    // `filter` is "allWallpapers", "packs" or "deals".
-    // {content: "skeleton" | "loadError" | "grid" | "empty", items (cards), emptyState, title, searchPrompt}
-    Q_INVOKABLE QVariantMap browse(const QString &filter, const QString &search, const QVariantMap &catalog) const;
 
     // {owned, includedWithSubscription, locked, price, resolutionText, inCart, actionBar, showsProgress,
     //  progressText, progress, cartLine}

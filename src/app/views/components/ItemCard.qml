@@ -7,7 +7,7 @@ import Zarnova
 AbstractButton {
     id: card
 
-    // A card as StorePresenter computes it.
+    // A card: a row of the catalog's models, or a map with the same keys.
     property var model: ({})
     readonly property string path: model.path ?? ""
     readonly property string title: model.title ?? ""

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Zarnova
+import Zarnova.Services
 
 // One catalog grid — all wallpapers, packs or deals — with search and a thumbnail size.
 Item {
@@ -13,8 +14,11 @@ Item {
     property var selectedWallpaper: null
     property var selectedPack: null
 
-    property alias state: catalogState
-    readonly property var grid: StorePresenter.browse(filter, search, catalogState.catalog)
+    readonly property BrowseModel grid: BrowseModel {
+        catalog: Catalog
+        filter: browse.filter
+        search: browse.search
+    }
     readonly property string navigationTitle: grid.title
 
     // Columns at least `thumbSize` wide, 18 apart, filling the width inside 30 of padding.
@@ -22,11 +26,8 @@ Item {
     readonly property int columns: Math.max(1, Math.floor((availableWidth + 18) / (thumbSize + 18)))
     readonly property real columnWidth: (availableWidth - (columns - 1) * 18) / columns
 
-    CatalogState { id: catalogState }
-
     function reload() {
-        if (catalogState.store)
-            catalogState.store.requestReload()
+        Catalog.requestReload()
     }
 
     property Component toolbarContent: Row {
@@ -87,22 +88,29 @@ Item {
                 bottomMargin: 30
                 cellWidth: browse.columnWidth + 18
                 cellHeight: browse.columnWidth / 1.6 + 62
-                model: browse.grid.items
+                model: browse.grid
                 Accessible.role: Accessible.List
                 Accessible.name: browse.navigationTitle
                 ScrollBar.vertical: ScrollBar {}
 
                 Behavior on cellWidth { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
 
-                delegate: ItemCard {
-                    required property var modelData
+                // The card binds to its row, so a purchase or a cart change redraws that card only.
+                delegate: Item {
+                    id: cell
+                    required property var model
                     width: browse.columnWidth
-                    model: modelData
-                    onClicked: {
-                        if (modelData.kind === "pack")
-                            browse.selectedPack = modelData.item
-                        else
-                            browse.selectedWallpaper = modelData.item
+                    height: card.implicitHeight
+                    ItemCard {
+                        id: card
+                        width: parent.width
+                        model: cell.model
+                        onClicked: {
+                            if (cell.model.kind === "pack")
+                                browse.selectedPack = cell.model.item
+                            else
+                                browse.selectedWallpaper = cell.model.item
+                        }
                     }
                 }
             }
@@ -138,7 +146,7 @@ Item {
             objectName: "browseError"
             symbol: "wifi.exclamationmark"
             title: "Can't reach the store"
-            message: catalogState.catalog.loadError
+            message: browse.grid.loadError
             actionTitle: "Try Again"
             action: browse.reload
         }
@@ -148,10 +156,10 @@ Item {
         id: emptyPanel
         EmptyStateView {
             objectName: "browseEmpty"
-            symbol: browse.grid.emptyState.symbol
-            title: browse.grid.emptyState.title
-            message: browse.grid.emptyState.message
-            actionTitle: browse.grid.emptyState.actionTitle
+            symbol: browse.grid.emptySymbol
+            title: browse.grid.emptyTitle
+            message: browse.grid.emptyMessage
+            actionTitle: browse.grid.emptyActionTitle
             action: browse.reload
         }
     }

@@ -7,7 +7,9 @@ Column {
 
     property string title
     property string subtitle
-    property var cards: []
+    // A model of cards (rows with the card's roles).
+    property alias cards: list.model
+    readonly property alias count: list.count
 
     signal chosen(var card)
 
@@ -19,6 +21,7 @@ Column {
     }
 
     ListView {
+        id: list
         width: carousel.width
         height: 260 / 1.6 + 60
         orientation: ListView.Horizontal
@@ -28,15 +31,20 @@ Column {
         topMargin: 6
         bottomMargin: 6
         clip: true
-        model: carousel.cards
         boundsBehavior: Flickable.StopAtBounds
         Accessible.role: Accessible.List
         Accessible.name: carousel.title
-        delegate: ItemCard {
-            required property var modelData
+        delegate: Item {
+            id: cell
+            required property var model
             width: 260
-            model: modelData
-            onClicked: carousel.chosen(modelData)
+            height: card.implicitHeight
+            ItemCard {
+                id: card
+                width: parent.width
+                model: cell.model
+                onClicked: carousel.chosen(cell.model)
+            }
         }
     }
 }

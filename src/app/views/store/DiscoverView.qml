@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Zarnova
+import Zarnova.Services
 
 // The landing page: the featured wallpaper, then new arrivals, deals and packs.
 Item {
@@ -11,16 +12,12 @@ Item {
     property var selectedWallpaper: null
     property var selectedPack: null
 
-    property alias state: catalogState
-    readonly property var page: StorePresenter.discover(catalogState.catalog)
+    readonly property DiscoverSections sections: DiscoverSections { catalog: Catalog }
 
-    CatalogState { id: catalogState }
-
-    Component.onCompleted: if (catalogState.store) catalogState.store.requestLoadIfNeeded()
+    Component.onCompleted: Catalog.requestLoadIfNeeded()
 
     function reload() {
-        if (catalogState.store)
-            catalogState.store.requestReload()
+        Catalog.requestReload()
     }
 
     ScrollView {
@@ -39,8 +36,8 @@ Item {
                 y: 24
                 width: parent.width - 48
                 height: item ? item.implicitHeight : 0
-                sourceComponent: discover.page.content === "loadError" ? errorPanel
-                               : discover.page.content === "skeleton" ? skeleton : pageContent
+                sourceComponent: discover.sections.content === "loadError" ? errorPanel
+                               : discover.sections.content === "skeleton" ? skeleton : pageContent
             }
         }
     }
@@ -52,7 +49,7 @@ Item {
             implicitHeight: Math.max(460, scroll.availableHeight - 48)
             symbol: "wifi.exclamationmark"
             title: "Couldn't Load the Zarnova"
-            message: catalogState.catalog.loadError
+            message: discover.sections.loadError
             actionTitle: "Try Again"
             action: discover.reload
         }
@@ -98,35 +95,39 @@ Item {
             objectName: "discoverPage"
             spacing: 30
 
-            HeroCard {
-                objectName: "hero"
-                width: parent.width
-                visible: discover.page.featured !== null && discover.page.featured !== undefined
-                card: discover.page.featured ?? ({})
-                onClicked: discover.selectedWallpaper = card.item
+            // At most one row: the featured wallpaper, when there is one.
+            Repeater {
+                model: discover.sections.featured
+                delegate: HeroCard {
+                    required property var model
+                    objectName: "hero"
+                    width: parent.width
+                    card: model
+                    onClicked: discover.selectedWallpaper = model.item
+                }
             }
             Carousel {
                 width: parent.width
-                visible: cards.length > 0
+                visible: count > 0
                 title: "New Arrivals"
                 subtitle: "Fresh off the press"
-                cards: discover.page.newArrivals
+                cards: discover.sections.newArrivals
                 onChosen: card => discover.selectedWallpaper = card.item
             }
             Carousel {
                 width: parent.width
-                visible: cards.length > 0
+                visible: count > 0
                 title: "99¢ Deals"
                 subtitle: "On sale right now"
-                cards: discover.page.deals
+                cards: discover.sections.deals
                 onChosen: card => discover.selectedWallpaper = card.item
             }
             Carousel {
                 width: parent.width
-                visible: cards.length > 0
+                visible: count > 0
                 title: "Packs"
                 subtitle: "Curated collections"
-                cards: discover.page.packs
+                cards: discover.sections.packs
                 onChosen: card => discover.selectedPack = card.item
             }
         }

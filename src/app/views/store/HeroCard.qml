@@ -7,7 +7,7 @@ import Zarnova
 AbstractButton {
     id: hero
 
-    // A wallpaper card from StorePresenter.
+    // A wallpaper's card: its row of the catalog's models.
     property var card: ({})
     readonly property string description: card.item && card.item.description ? card.item.description : ""
 
