@@ -10,16 +10,8 @@ export XDG_CURRENT_DESKTOP=LXQt QT_QPA_PLATFORM=xcb
 start pcmanfm-qt pcmanfm-qt --desktop --profile=lxqt
 wait_until 20 x11_desktop_window || skip "pcmanfm-qt did not start its desktop: $(tail -3 "$work/pcmanfm-qt.log")"
 
-first=$(picture first '#c83c5a')
-second=$(picture second '#1eb43c')
-run_tool 0 set "$first"
-expect_shown "this workspace" '#c83c5a'
-run_tool 0 set --all-spaces "$second"
-expect_shown "every workspace" '#1eb43c'
+set_both
 run_tool 0 current
 [[ $tool_output == *"$second"* ]] || fail "current does not name $second"
 
-kill "${pids[0]}"; wait "${pids[0]}" 2>/dev/null || true
-run_tool 1 set "$first"
-[[ $tool_output == *"Set for"* ]] && fail "reported a success with no desktop running"
-echo "ok: no success without a desktop"
+no_success_without_desktop

@@ -8,11 +8,6 @@ export XDG_CURRENT_DESKTOP=MATE QT_QPA_PLATFORM=xcb
 start caja caja --force-desktop --no-default-window
 wait_until 20 x11_desktop_window || skip "caja did not start its desktop: $(tail -3 "$work/caja.log")"
 
-first=$(picture first '#c83c5a')
-second=$(picture second '#1eb43c')
-run_tool 0 set "$first"
-expect_shown "this workspace" '#c83c5a'
-run_tool 0 set --all-spaces "$second"
-expect_shown "every workspace" '#1eb43c'
+set_both
 run_tool 1 undo
 expect_shown "after the refused undo" '#1eb43c'

@@ -102,3 +102,23 @@ run_tool() {
     echo "zarnova-wallpaper $*: exit $status: $tool_output"
     [ "$status" -eq "$expected" ] || fail "zarnova-wallpaper $* exited $status, not $expected"
 }
+
+# set_both: a first picture for this workspace, then a second for every workspace, each seen on
+# the screen; their paths stay in $first and $second.
+set_both() {
+    first=$(picture first '#c83c5a')
+    second=$(picture second '#1eb43c')
+    run_tool 0 set "$first"
+    expect_shown "this workspace" '#c83c5a'
+    run_tool 0 set --all-spaces "$second"
+    expect_shown "every workspace" '#1eb43c'
+}
+
+# no_success_without_desktop: with the program started first gone, setting fails instead of
+# claiming success.
+no_success_without_desktop() {
+    kill "${pids[0]}"; wait "${pids[0]}" 2>/dev/null || true
+    run_tool 1 set "$first"
+    [[ $tool_output == *"Set for"* ]] && fail "reported a success with no desktop running"
+    echo "ok: no success without a desktop"
+}

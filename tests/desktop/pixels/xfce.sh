@@ -9,11 +9,6 @@ export XDG_CURRENT_DESKTOP=XFCE QT_QPA_PLATFORM=xcb
 start xfdesktop xfdesktop --disable-wm-check
 wait_until 20 x11_desktop_window || skip "xfdesktop did not start: $(tail -3 "$work/xfdesktop.log")"
 
-first=$(picture first '#c83c5a')
-second=$(picture second '#1eb43c')
-run_tool 0 set "$first"
-expect_shown "this workspace" '#c83c5a'
-run_tool 0 set --all-spaces "$second"
-expect_shown "every workspace" '#1eb43c'
+set_both
 run_tool 0 undo
 expect_shown "undo" '#c83c5a'
